@@ -1,0 +1,118 @@
+#include "app/CommandLine.h"
+
+#include <charconv>
+#include <cmath>
+#include <system_error>
+
+namespace app {
+namespace {
+
+bool ParsePositiveInt(const std::string& text, std::int64_t& out)
+{
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    return ec == std::errc{} && ptr == end && out > 0;
+}
+
+bool ParsePositiveNumber(const std::string& text, double& out)
+{
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    return ec == std::errc{} && ptr == end && std::isfinite(out) && out > 0.0;
+}
+
+} // namespace
+
+std::string Usage()
+{
+    return "usage: pelorin [--headless | --offscreen] [--scene NAME] [--data-dir DIR] [--replay FILE]\n"
+           "               [--seconds S | --frames N] [--dump FILE] [--events FILE] [--screenshot FILE]\n"
+           "               [--url TEXT] [pelorin://...?PARAMS] [--help]\n"
+           "\n"
+           "  --headless         run without graphics, frames of exactly 1/60 s as fast as possible\n"
+           "  --offscreen        render with OpenGL ES without a display (screenshots, visual tests)\n"
+           "  --scene NAME       start in this registered scene instead of the boot scene\n"
+           "  --data-dir DIR     folder of the preference store (default: the XDG data folder)\n"
+           "  --replay FILE      scripted pointer input and UI clicks by frame (JSON)\n"
+           "  --seconds S        stop after S seconds of unscaled time\n"
+           "  --frames N         stop after N frames\n"
+           "  --dump FILE        write every scene object and its components' state at exit (JSON)\n"
+           "  --events FILE      write phase changes, scene changes and log lines as JSON lines\n"
+           "  --screenshot FILE  write the last frame as PNG (window and offscreen)\n"
+           "  --url TEXT         the launch URL's parameter text\n"
+           "  --help             show this text\n";
+}
+
+ParseResult ParseCommandLine(const std::vector<std::string>& arguments)
+{
+    ParseResult result;
+    Options& options = result.options;
+    bool modeSet = false;
+    auto fail = [&](std::string message) {
+        result.error = std::move(message);
+        return result;
+    };
+
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        auto value = [&](std::string& out) -> bool {
+            if (i + 1 >= arguments.size() || arguments[i + 1].empty()) {
+                return false;
+            }
+            out = arguments[++i];
+            return true;
+        };
+        std::string text;
+        if (argument == "--help" || argument == "-h") {
+            options.help = true;
+        } else if (argument == "--headless" || argument == "--offscreen") {
+            const RunMode mode = argument == "--headless" ? RunMode::Headless : RunMode::Offscreen;
+            if (modeSet && options.mode != mode) {
+                return fail("--headless and --offscreen exclude each other");
+            }
+            options.mode = mode;
+            modeSet = true;
+        } else if (argument == "--scene") {
+            if (!value(options.scene)) return fail("--scene needs a scene name");
+        } else if (argument == "--data-dir") {
+            if (!value(options.dataDir)) return fail("--data-dir needs a folder");
+        } else if (argument == "--replay") {
+            if (!value(options.replayFile)) return fail("--replay needs a file");
+        } else if (argument == "--dump") {
+            if (!value(options.dumpFile)) return fail("--dump needs a file");
+        } else if (argument == "--events") {
+            if (!value(options.eventsFile)) return fail("--events needs a file");
+        } else if (argument == "--screenshot") {
+            if (!value(options.screenshotFile)) return fail("--screenshot needs a file");
+        } else if (argument == "--url") {
+            if (i + 1 >= arguments.size()) return fail("--url needs the parameter text");
+            options.url = arguments[++i];
+        } else if (argument == "--seconds") {
+            double seconds = 0.0;
+            if (!value(text) || !ParsePositiveNumber(text, seconds)) {
+                return fail("--seconds needs a positive number of seconds");
+            }
+            options.seconds = seconds;
+        } else if (argument == "--frames") {
+            std::int64_t frames = 0;
+            if (!value(text) || !ParsePositiveInt(text, frames)) {
+                return fail("--frames needs a positive whole number of frames");
+            }
+            options.frames = frames;
+        } else if (i == 0 && argument.rfind("pelorin://", 0) == 0) {
+            // Launched through a link: the query is the launch URL's parameter text.
+            const std::size_t query = argument.find('?');
+            if (!options.url) {
+                options.url = query == std::string::npos ? std::string{} : argument.substr(query + 1);
+            }
+        } else {
+            return fail("unknown argument: " + argument);
+        }
+    }
+    if (options.seconds && options.frames) {
+        return fail("--seconds and --frames exclude each other");
+    }
+    return result;
+}
+
+} // namespace app

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+enum class LogLevel { Info, Warning, Error };
+
+/// Name of a level as it appears in log output and in the events file ("info", "warning", "error").
+std::string_view LogLevelName(LogLevel level);
+
+/// The process-wide log. Every line goes to stderr (unless muted) and to every sink, in the order
+/// the sinks were added. Sinks are called synchronously inside the write; a sink must not log.
+class Log {
+public:
+    using Sink = std::function<void(LogLevel, std::string_view)>;
+
+    static void Info(std::string_view text) { Write(LogLevel::Info, text); }
+    static void Warning(std::string_view text) { Write(LogLevel::Warning, text); }
+    static void Error(std::string_view text) { Write(LogLevel::Error, text); }
+    static void Write(LogLevel level, std::string_view text);
+
+    /// Adds a sink; returns an id for RemoveSink.
+    static int AddSink(Sink sink);
+    static void RemoveSink(int id);
+
+    /// Turns the stderr copy on or off (tests mute it to keep their output readable).
+    static void SetStderr(bool on);
+};
+
+/// Adds a sink for as long as it lives.
+class ScopedLogSink {
+public:
+    explicit ScopedLogSink(Log::Sink sink) : _id(Log::AddSink(std::move(sink))) {}
+    ~ScopedLogSink() { Log::RemoveSink(_id); }
+    ScopedLogSink(const ScopedLogSink&) = delete;
+    ScopedLogSink& operator=(const ScopedLogSink&) = delete;
+
+private:
+    int _id;
+};
+
+} // namespace engine

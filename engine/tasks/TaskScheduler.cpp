@@ -1,0 +1,7 @@
+#include "engine/tasks/TaskScheduler.h"
+
+namespace engine {
+
+void TaskScheduler::RunFrame() {}
+
+} // namespace engine

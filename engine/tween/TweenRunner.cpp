@@ -1,0 +1,7 @@
+#include "engine/tween/TweenRunner.h"
+
+namespace engine {
+
+void TweenRunner::Update() {}
+
+} // namespace engine

@@ -1,0 +1,12 @@
+#include "game/GameScenes.h"
+
+#include "engine/scene/SceneManager.h"
+
+namespace game {
+
+void RegisterGameScenes(engine::SceneManager& scenes)
+{
+    (void)scenes;
+}
+
+} // namespace game
