@@ -1,0 +1,81 @@
+#include "engine/render/Texture.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+namespace {
+void (*g_releaseHook)(unsigned) = nullptr;
+
+std::uint8_t ToByte(float value)
+{
+    return static_cast<std::uint8_t>(std::lround(std::clamp(value, 0.0f, 1.0f) * 255.0f));
+}
+} // namespace
+
+Texture::Texture(int width, int height, glm::vec4 fill) : _width(std::max(1, width)), _height(std::max(1, height))
+{
+    _pixels.resize(static_cast<std::size_t>(_width) * static_cast<std::size_t>(_height) * 4);
+    const std::uint8_t rgba[4] = {ToByte(fill.r), ToByte(fill.g), ToByte(fill.b), ToByte(fill.a)};
+    for (std::size_t i = 0; i < _pixels.size(); i += 4) {
+        std::copy(rgba, rgba + 4, _pixels.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+}
+
+Texture::~Texture()
+{
+    if (_gpuHandle != 0 && g_releaseHook) {
+        g_releaseHook(_gpuHandle);
+    }
+}
+
+glm::vec4 Texture::GetPixel(int x, int y) const
+{
+    x = std::clamp(x, 0, _width - 1);
+    y = std::clamp(y, 0, _height - 1);
+    const std::size_t at = (static_cast<std::size_t>(y) * static_cast<std::size_t>(_width) + static_cast<std::size_t>(x)) * 4;
+    return {_pixels[at] / 255.0f, _pixels[at + 1] / 255.0f, _pixels[at + 2] / 255.0f, _pixels[at + 3] / 255.0f};
+}
+
+void Texture::SetPixel(int x, int y, const glm::vec4& color)
+{
+    if (x < 0 || y < 0 || x >= _width || y >= _height) {
+        return;
+    }
+    const std::size_t at = (static_cast<std::size_t>(y) * static_cast<std::size_t>(_width) + static_cast<std::size_t>(x)) * 4;
+    _pixels[at] = ToByte(color.r);
+    _pixels[at + 1] = ToByte(color.g);
+    _pixels[at + 2] = ToByte(color.b);
+    _pixels[at + 3] = ToByte(color.a);
+}
+
+bool Texture::SetPixels(const std::vector<std::uint8_t>& rgba)
+{
+    if (rgba.size() != _pixels.size()) {
+        return false;
+    }
+    _pixels = rgba;
+    return true;
+}
+
+void Texture::Resize(int width, int height)
+{
+    _width = std::max(1, width);
+    _height = std::max(1, height);
+    _pixels.assign(static_cast<std::size_t>(_width) * static_cast<std::size_t>(_height) * 4, 0);
+    ++_version;
+}
+
+void Texture::SetReleaseHook(void (*hook)(unsigned handle)) { g_releaseHook = hook; }
+
+const std::shared_ptr<Texture>& Texture::White()
+{
+    static const std::shared_ptr<Texture> white = [] {
+        auto texture = std::make_shared<Texture>(1, 1, glm::vec4(1.0f));
+        texture->SetName("White");
+        return texture;
+    }();
+    return white;
+}
+
+} // namespace engine
