@@ -1,6 +1,8 @@
 #include "app/Application.h"
 
+#include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <cstdio>
 #include <thread>
 
@@ -9,6 +11,7 @@
 #include "engine/loop/HeadlessDriver.h"
 #include "engine/platform/EventsFile.h"
 #include "engine/platform/Log.h"
+#include "engine/scene/SceneDump.h"
 
 namespace app {
 
@@ -18,7 +21,8 @@ int Application::Run()
     engine::EventsFile events;
     if (!_options.eventsFile.empty()) {
         if (!events.Open(_options.eventsFile, [&engine] {
-                return engine::EventsFile::Stamp{engine.GetClock().frameCount, engine.GetClock().time};
+                // Work done while starting, before the first frame, counts as frame 0.
+                return engine::EventsFile::Stamp{std::max<std::int64_t>(0, engine.GetClock().frameCount), engine.GetClock().time};
             })) {
             std::fprintf(stderr, "pelorin: cannot write the events file %s\n", _options.eventsFile.c_str());
             return 2;
@@ -50,6 +54,17 @@ int Application::Run()
             const auto now = clock::now();
             engine.RunFrame(std::chrono::duration<double>(now - last).count());
             last = now;
+        }
+    }
+    if (!_options.dumpFile.empty()) {
+        std::ofstream out(_options.dumpFile, std::ios::trunc);
+        if (!out) {
+            std::fprintf(stderr, "pelorin: cannot write the dump file %s\n", _options.dumpFile.c_str());
+        } else {
+            nlohmann::json dump = engine::DumpScenes(engine.Scenes());
+            dump["frame"] = engine.GetClock().frameCount;
+            dump["time"] = engine.GetClock().time;
+            out << dump.dump(1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
         }
     }
     engine.Shutdown();

@@ -2,8 +2,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <utility>
 #include <vector>
+
+#include <nlohmann/json_fwd.hpp>
 
 #include "engine/scene/Object.h"
 
@@ -59,6 +62,12 @@ public:
             }
         }
     }
+
+    /// The component's type name as dumps show it (the C++ class name without namespaces).
+    virtual std::string TypeName() const;
+    /// Writes the component's state into `out` (a JSON object) for --dump; floats in round-trip
+    /// precision. The default writes nothing.
+    virtual void DumpState(nlohmann::json& out) const { (void)out; }
 
     /// Field injection: called once by a container before OnCreate, when the component is created
     /// as part of a scene build or through a container. Resolve collaborators here.

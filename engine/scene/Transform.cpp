@@ -15,7 +15,7 @@ std::uint64_t g_versionCounter = 1;
 
 float WrapDegrees(float degrees)
 {
-    float wrapped = std::fmod(degrees, 360.0f);
+    float wrapped = std::fmod(degrees, 360.0f) + 0.0f; // + 0 turns -0 into 0
     if (wrapped < 0.0f) {
         wrapped += 360.0f;
     }

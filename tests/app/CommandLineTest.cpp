@@ -1,0 +1,52 @@
+#include <gtest/gtest.h>
+
+#include "app/CommandLine.h"
+
+namespace {
+
+TEST(CommandLineTest, BadArgumentsAreRefusedWithAReason)
+{
+    const std::vector<std::vector<std::string>> cases = {
+        {"--frames"},         {"--frames", "0"},      {"--frames", "-3"},     {"--frames", "2x"},
+        {"--seconds", "abc"}, {"--seconds", "0"},     {"--seconds", "nan"},   {"--seconds", "inf"},
+        {"--scene"},          {"--scene", ""},        {"--data-dir"},         {"--replay"},
+        {"--dump"},           {"--events"},           {"--screenshot"},       {"--url"},
+        {"--bogus"},          {"extra"},              {"--headless", "--offscreen"},
+        {"--frames", "3", "--seconds", "1"},          {"--headless", "pelorin://x?optout=1"},
+    };
+    for (const auto& arguments : cases) {
+        const app::ParseResult result = app::ParseCommandLine(arguments);
+        EXPECT_FALSE(result.error.empty()) << arguments[0];
+    }
+}
+
+TEST(CommandLineTest, GoodArguments)
+{
+    const app::ParseResult result = app::ParseCommandLine(
+        {"--headless", "--scene", "Game", "--frames", "120", "--data-dir", "/tmp/x", "--events", "e.jsonl",
+         "--dump", "d.json", "--replay", "r.json", "--url", "optout=1"});
+    ASSERT_TRUE(result.error.empty()) << result.error;
+    const app::Options& o = result.options;
+    EXPECT_EQ(o.mode, app::RunMode::Headless);
+    EXPECT_EQ(o.scene, "Game");
+    EXPECT_EQ(o.frames, 120);
+    EXPECT_EQ(o.dataDir, "/tmp/x");
+    EXPECT_EQ(o.url, "optout=1");
+
+    const app::ParseResult seconds = app::ParseCommandLine({"--offscreen", "--seconds", "2.5"});
+    ASSERT_TRUE(seconds.error.empty());
+    EXPECT_EQ(seconds.options.mode, app::RunMode::Offscreen);
+    EXPECT_DOUBLE_EQ(*seconds.options.seconds, 2.5);
+}
+
+TEST(CommandLineTest, LaunchUrlAsFirstArgumentGivesItsParameters)
+{
+    const app::ParseResult result = app::ParseCommandLine({"pelorin://open?a=1&optout=1", "--headless"});
+    ASSERT_TRUE(result.error.empty()) << result.error;
+    EXPECT_EQ(result.options.url, "a=1&optout=1");
+    // An explicit --url wins over the link.
+    const app::ParseResult both = app::ParseCommandLine({"pelorin://open?optout=1", "--url", "optout=0"});
+    EXPECT_EQ(both.options.url, "optout=0");
+}
+
+} // namespace
