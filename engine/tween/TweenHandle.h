@@ -31,8 +31,9 @@ public:
     /// `loops` plays in all (-1: forever; 0 and 1: once); Yoyo alternates direction each play.
     /// Counts below -1 are logged and play once.
     TweenHandle SetLoops(int loops, LoopType type = LoopType::Restart) const;
-    /// Called once, after the final loop (never for an endless or killed tween). Replaces an
-    /// earlier callback. It may start and kill tweens, this one included.
+    /// Called once, after the final loop, or by Kill(true); never for an endless tween left to run,
+    /// one killed without completing, or one whose linked object is gone. Replaces an earlier
+    /// callback. It may start and kill tweens, this one included.
     TweenHandle OnComplete(std::function<void()> callback) const;
     /// Counts unscaled time (goes on at time scale 0) instead of scaled time.
     TweenHandle SetUnscaled(bool unscaled = true) const;

@@ -314,6 +314,18 @@ TEST_F(TweenTest, ZeroLengthTweenCompletesOnItsFirstUpdateEvenWhenTimeStandsStil
     EXPECT_EQ(completions, 1);
 }
 
+TEST_F(TweenTest, EndlessZeroLengthYoyoPlaysOneLoopPerUpdate)
+{
+    TweenHandle tween = FloatTo(1.0f, 0.0).SetLoops(-1, LoopType::Yoyo);
+    std::vector<float> seen;
+    for (int frame = 0; frame < 4; ++frame) {
+        context.Step(1);
+        seen.push_back(value);
+    }
+    EXPECT_EQ(seen, (std::vector<float>{1.0f, 0.0f, 1.0f, 0.0f}));
+    EXPECT_TRUE(tween.IsActive());
+}
+
 TEST_F(TweenTest, PausedTweensHoldTheirTime)
 {
     TweenHandle tween = FloatTo(1.0f, 0.5).SetEase(Ease::Linear);
