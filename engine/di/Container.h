@@ -111,7 +111,8 @@ public:
     // --- resolution -----------------------------------------------------------------------------
     /// The object bound to T here or, failing that, in the nearest parent that binds T. Unbound:
     /// logs an error naming T (and what was being created) and returns null. Resolving
-    /// `engine::Container` gives this container.
+    /// `engine::Container` gives this container; that pointer keeps the container's memory, not
+    /// its objects (they go with its owning handle, see the class comment).
     template <class T>
     std::shared_ptr<T> Resolve()
     {
@@ -272,6 +273,8 @@ private:
     template <class Impl>
     static std::shared_ptr<Impl> Construct(Container& c)
     {
+        static_assert(!std::is_base_of_v<Component, Impl>,
+                      "components belong to scene objects: create them with Container::AddComponent or Instantiate(scene, ...)");
         std::shared_ptr<Impl> made;
         if constexpr (requires { typename Impl::Inject; }) {
             static_assert(IsInjectList<typename Impl::Inject>::value,
