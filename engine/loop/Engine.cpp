@@ -111,6 +111,8 @@ void Engine::Shutdown()
     _shutDown = true;
     _quitting.Invoke();
     _scenes.UnloadEverything();
+    // Project objects go while every engine service they may touch in their destructors is alive.
+    _scenes.SetProjectContainer(nullptr);
     _timers.Clear();
 }
 

@@ -54,8 +54,9 @@ private:
 
 class LifecycleTest : public ::testing::Test {
 protected:
-    test::SceneTestContext context;
+    // The recorder outlives the engine: shutdown hooks still record.
     test::CallRecorder calls;
+    test::SceneTestContext context;
 };
 
 TEST_F(LifecycleTest, FrameOrderOfHooks)

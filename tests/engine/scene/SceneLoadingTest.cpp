@@ -42,8 +42,8 @@ protected:
         return names;
     }
 
-    test::SceneTestContext context;
     test::CallRecorder calls;
+    test::SceneTestContext context;
 };
 
 TEST_F(SceneLoadingTest, BuildRunsCreationHooksInOrderAndFirstFramesNextFrame)
