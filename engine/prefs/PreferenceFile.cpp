@@ -26,8 +26,9 @@ constexpr int kKindString = 3;
 constexpr const char* kCreateTable =
     "CREATE TABLE IF NOT EXISTS prefs (key TEXT NOT NULL PRIMARY KEY, kind INTEGER NOT NULL, value)";
 
-// How long a commit waits for another connection's lock before it fails.
-constexpr int kBusyTimeoutMs = 2000;
+// How long a commit waits for another process's lock (a second copy of the game on the same
+// folder) before it fails and leaves the changes pending.
+constexpr int kBusyTimeoutMs = 1000;
 
 bool IsCorruptCode(int rc)
 {

@@ -85,6 +85,14 @@ void PreferenceStore::SetString(std::string_view key, std::string_view value) { 
 
 void PreferenceStore::Put(std::string_view key, PreferenceValue value)
 {
+    const std::string* text = std::get_if<std::string>(&value);
+    if (key.size() > kMaxBytes || (text && text->size() > kMaxBytes)) {
+        const std::size_t bytes = key.size() > kMaxBytes ? key.size() : text->size();
+        Log::Error("Preferences: refused to store the key \"" + std::string(key.substr(0, 40)) +
+                   (key.size() > 40 ? "...\"" : "\"") + ": " + std::to_string(bytes) + " bytes is over the limit of " +
+                   std::to_string(kMaxBytes) + "; the key keeps what it held");
+        return;
+    }
     const auto it = _values.find(key);
     if (it != _values.end() && SamePreferenceValue(it->second, value)) {
         // Already the value the game sees: if it is pending, the pending write says the same.

@@ -52,6 +52,9 @@ public:
 
     /// The store's file name inside the data folder.
     static constexpr const char* kFileName = PreferenceFile::kFileName;
+    /// The longest key or string value accepted: preferences are small, and one value too large
+    /// for SQLite would otherwise block every later save.
+    static constexpr std::size_t kMaxBytes = 16u << 20;
 
     /// An empty store in memory only, until Open().
     PreferenceStore() = default;
@@ -72,7 +75,8 @@ public:
     std::string GetString(std::string_view key, std::string_view defaultValue = {}) const;
 
     /// Stores a value under `key`, replacing any value of any type; saved by the next Save().
-    /// Writing the value a key already holds changes nothing.
+    /// Writing the value a key already holds changes nothing. A key or string longer than
+    /// kMaxBytes is refused with an error line, and the key keeps what it held.
     void SetInt(std::string_view key, std::int32_t value);
     void SetFloat(std::string_view key, float value);
     void SetString(std::string_view key, std::string_view value);

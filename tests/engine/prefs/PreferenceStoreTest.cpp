@@ -173,6 +173,21 @@ TEST_F(PreferenceStoreTest, KeysAndValuesWithSqlSyntaxAreStoredLiterally)
     }
 }
 
+TEST_F(PreferenceStoreTest, OversizedEntriesAreRefusedAndDoNotBlockSaves)
+{
+    auto store = OpenStore();
+    store->SetString("name", "kept");
+    const std::string huge(PreferenceStore::kMaxBytes + 1, 'x');
+    store->SetString("name", huge);
+    store->SetInt(huge, 1);
+    EXPECT_EQ(log.Count(engine::LogLevel::Error), 2u);
+    EXPECT_EQ(store->GetString("name"), "kept");
+    EXPECT_FALSE(store->HasKey(huge));
+    ASSERT_TRUE(store->Save());
+    store.reset();
+    EXPECT_EQ(OpenStore()->GetString("name"), "kept");
+}
+
 TEST_F(PreferenceStoreTest, SaveWithoutChangesDoesNotWrite)
 {
     auto store = OpenStore();
