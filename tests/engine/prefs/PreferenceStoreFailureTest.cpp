@@ -1,0 +1,420 @@
+// Stores that cannot be read or written: damaged files, read-only and full disks, missing folders.
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/fsuid.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <random>
+#include <string>
+
+#include "engine/prefs/PreferenceStore.h"
+#include "tests/engine/prefs/TempDataFolder.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+using engine::PreferenceStore;
+using Outcome = PreferenceStore::OpenOutcome;
+namespace fs = std::filesystem;
+
+// Tests run as root, whom file modes do not stop. While this lives, the calling thread's file
+// access is checked as user "nobody" (setfsuid also drops the capabilities that bypass file
+// modes, and setting it back restores them), so a chmod means for the store what it says.
+class ScopedUnprivilegedFiles {
+public:
+    ScopedUnprivilegedFiles()
+    {
+        if (::geteuid() == 0) {
+            ::setfsuid(kNobody);
+            _active = true;
+            EXPECT_EQ(::setfsuid(static_cast<uid_t>(-1)), kNobody) << "setfsuid did not take";
+        }
+    }
+    ~ScopedUnprivilegedFiles()
+    {
+        if (_active) {
+            ::setfsuid(0);
+        }
+    }
+    ScopedUnprivilegedFiles(const ScopedUnprivilegedFiles&) = delete;
+    ScopedUnprivilegedFiles& operator=(const ScopedUnprivilegedFiles&) = delete;
+
+private:
+    static constexpr uid_t kNobody = 65534;
+    bool _active = false;
+};
+
+// A disk that takes no more bytes: every write to a regular file fails (EFBIG, as a full disk
+// fails with ENOSPC), for this process, while this lives.
+class ScopedFullDisk {
+public:
+    ScopedFullDisk()
+    {
+        _oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &_old);
+        rlimit none = _old;
+        none.rlim_cur = 0;
+        EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &none), 0);
+    }
+    ~ScopedFullDisk()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &_old);
+        std::signal(SIGXFSZ, _oldHandler);
+    }
+    ScopedFullDisk(const ScopedFullDisk&) = delete;
+    ScopedFullDisk& operator=(const ScopedFullDisk&) = delete;
+
+private:
+    rlimit _old{};
+    void (*_oldHandler)(int) = nullptr;
+};
+
+constexpr int kSavedKeys = 300;
+
+std::string KeyName(int i) { return "key." + std::to_string(i); }
+
+// Enough values for a database of several pages.
+void FillAndSave(PreferenceStore& store)
+{
+    for (int i = 0; i < kSavedKeys; ++i) {
+        store.SetString(KeyName(i), std::string(60, static_cast<char>('a' + i % 26)));
+    }
+    store.SetInt("stage", 3);
+    ASSERT_TRUE(store.Save());
+}
+
+void ExecSql(const fs::path& file, const char* sql)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    char* error = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+    sqlite3_free(error);
+    sqlite3_close(db);
+}
+
+std::size_t PageSize(const std::string& file)
+{
+    const auto hi = static_cast<unsigned char>(file.at(16));
+    const auto lo = static_cast<unsigned char>(file.at(17));
+    const std::size_t size = hi * 256u + lo;
+    return size == 1 ? 65536 : size;
+}
+
+std::string RandomBytes(std::size_t count, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::string bytes(count, '\0');
+    for (char& c : bytes) {
+        c = static_cast<char>(random() & 0xff);
+    }
+    return bytes;
+}
+
+// Overwrites the b-tree page header of the 1-based page `page` with bytes no page type has.
+std::string DamagePage(std::string file, std::size_t page)
+{
+    const std::size_t start = (page - 1) * PageSize(file);
+    for (std::size_t i = 0; i < 12 && start + i < file.size(); ++i) {
+        file[start + i] = static_cast<char>(0xFF);
+    }
+    return file;
+}
+
+class PreferenceStoreFailureTest : public ::testing::Test {
+protected:
+    fs::path Aside() const { return folder.File().string() + ".corrupt"; }
+    fs::path Wal() const { return folder.File().string() + "-wal"; }
+
+    std::size_t Problems() const { return log.Count(engine::LogLevel::Warning) + log.Count(engine::LogLevel::Error); }
+
+    void TearDown() override
+    {
+        if (HasFailure() || std::getenv("PREFS_SHOW_LOG")) {
+            for (const auto& [level, text] : log.Lines()) {
+                std::printf("log [%s] %s\n", std::string(engine::LogLevelName(level)).c_str(), text.c_str());
+            }
+        }
+    }
+
+    test::TempDataFolder folder;
+    test::LogCapture log;
+};
+
+struct DamageCase {
+    const char* name;
+    /// Turns the bytes of a valid, closed store file into the damaged file.
+    std::function<std::string(const std::string&)> damage;
+};
+
+class PreferenceStoreDamageTest : public PreferenceStoreFailureTest,
+                                  public ::testing::WithParamInterface<DamageCase> {};
+
+TEST_P(PreferenceStoreDamageTest, UnreadableFileIsMovedAsideAndTheStoreStartsEmpty)
+{
+    {
+        PreferenceStore store;
+        ASSERT_EQ(store.Open(folder.Dir()), Outcome::Loaded);
+        FillAndSave(store);
+    }
+    ASSERT_FALSE(fs::exists(Wal())) << "closing should have folded the log into the file";
+    const std::string damaged = GetParam().damage(test::ReadBytes(folder.File()));
+    test::WriteBytes(folder.File(), damaged);
+
+    {
+        PreferenceStore store;
+        ASSERT_EQ(store.Open(folder.Dir()), Outcome::StartedFromDefaults);
+        EXPECT_FALSE(store.HasKey(KeyName(0)));
+        EXPECT_EQ(store.GetInt("stage", 1), 1);
+        EXPECT_FALSE(store.HasUnsavedChanges());
+
+        // One line that says what happened and what the game does.
+        ASSERT_EQ(Problems(), 1u);
+        EXPECT_EQ(log.Count(engine::LogLevel::Warning), 1u);
+        EXPECT_TRUE(log.Contains("could not be read"));
+        EXPECT_TRUE(log.Contains(Aside().string()));
+        EXPECT_TRUE(log.Contains("starts from default settings"));
+        EXPECT_TRUE(fs::exists(Aside()));
+        EXPECT_TRUE(test::ReadBytes(Aside()) == damaged) << "the moved-aside file differs from the damaged one";
+
+        store.SetInt("stage", 5);
+        ASSERT_TRUE(store.Save());
+    }
+    PreferenceStore store;
+    ASSERT_EQ(store.Open(folder.Dir()), Outcome::Loaded);
+    EXPECT_EQ(store.GetInt("stage"), 5);
+    EXPECT_TRUE(test::ReadBytes(Aside()) == damaged) << "the moved-aside file differs from the damaged one";
+    EXPECT_EQ(Problems(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PreferenceStoreDamageTest,
+    ::testing::Values(
+        DamageCase{"RandomBytes", [](const std::string&) { return RandomBytes(8192, 7); }},
+        DamageCase{"ZeroBytes", [](const std::string&) { return std::string(); }},
+        DamageCase{"TruncatedInHeader", [](const std::string& file) { return file.substr(0, 60); }},
+        DamageCase{"TruncatedToHalf", [](const std::string& file) { return file.substr(0, file.size() / 2); }},
+        DamageCase{"DamagedTableRoot", [](const std::string& file) { return DamagePage(file, 2); }},
+        DamageCase{"DamagedLastPage",
+                   [](const std::string& file) { return DamagePage(file, file.size() / PageSize(file)); }},
+        DamageCase{"GarbageAfterHeader",
+                   [](const std::string& file) { return file.substr(0, 100) + RandomBytes(file.size() - 100, 3); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PreferenceStoreFailureTest, AnotherProgramsDatabaseIsMovedAside)
+{
+    fs::create_directories(folder.Dir());
+    ExecSql(folder.File(), "CREATE TABLE prefs (name TEXT, data BLOB); INSERT INTO prefs VALUES ('x', x'00');");
+    const std::string foreign = test::ReadBytes(folder.File());
+
+    PreferenceStore store;
+    ASSERT_EQ(store.Open(folder.Dir()), Outcome::StartedFromDefaults);
+    EXPECT_TRUE(test::ReadBytes(Aside()) == foreign) << "the moved-aside file differs from the foreign one";
+    EXPECT_EQ(Problems(), 1u);
+    store.SetString("name", "x");
+    EXPECT_TRUE(store.Save());
+}
+
+TEST_F(PreferenceStoreFailureTest, GarbageLogBesideAGoodFileLosesNothing)
+{
+    {
+        PreferenceStore store;
+        ASSERT_EQ(store.Open(folder.Dir()), Outcome::Loaded);
+        FillAndSave(store);
+    }
+    test::WriteBytes(Wal(), RandomBytes(5000, 11));
+
+    PreferenceStore store;
+    ASSERT_EQ(store.Open(folder.Dir()), Outcome::Loaded);
+    EXPECT_EQ(store.GetInt("stage"), 3);
+    EXPECT_EQ(store.GetString(KeyName(kSavedKeys - 1)).size(), 60u);
+    EXPECT_FALSE(fs::exists(Aside()));
+    EXPECT_EQ(Problems(), 0u);
+}
+
+TEST_F(PreferenceStoreFailureTest, DamageFoundWhileSavingRewritesEverythingIntoANewFile)
+{
+    PreferenceStore store;
+    ASSERT_EQ(store.Open(folder.Dir()), Outcome::Loaded);
+    FillAndSave(store);
+
+    // Another writer changes the file (so the store cannot trust what it cached), then the disk
+    // damages a page under the running game.
+    ExecSql(folder.File(), "INSERT INTO prefs VALUES ('outside', 1, 1); PRAGMA wal_checkpoint(TRUNCATE);");
+    {
+        std::fstream file(folder.File(), std::ios::binary | std::ios::in | std::ios::out);
+        const std::string bytes = test::ReadBytes(folder.File());
+        const std::string damaged = DamagePage(bytes, 2);
+        file.write(damaged.data(), static_cast<std::streamsize>(damaged.size()));
+    }
+
+    store.SetInt("stage", 9);
+    ASSERT_TRUE(store.Save());
+    EXPECT_TRUE(log.Contains("found damaged while saving"));
+    EXPECT_TRUE(fs::exists(Aside()));
+
+    PreferenceStore reopened;
+    ASSERT_EQ(reopened.Open(folder.Dir()), Outcome::Loaded);
+    EXPECT_EQ(reopened.GetInt("stage"), 9);
+    EXPECT_EQ(reopened.GetString(KeyName(0)), std::string(60, 'a'));
+}
+
+TEST_F(PreferenceStoreFailureTest, ReadOnlyFolderFailsSavesAndKeepsOldFileAndNewValues)
+{
+    {
+        PreferenceStore store;
+        ASSERT_EQ(store.Open(folder.Dir()), Outcome::Loaded);
+        store.SetInt("stage", 3);
+        store.SetString("name", "old");
+        ASSERT_TRUE(store.Save());
+    }
+    const std::string before = test::ReadBytes(folder.File());
+    fs::permissions(folder.File(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::permissions(folder.Dir(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                      fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    std::optional<ScopedUnprivilegedFiles> readOnly(std::in_place);
+
+    PreferenceStore store;
+    ASSERT_EQ(store.Open(folder.Dir()), Outcome::ReadOnly);
+    EXPECT_EQ(store.GetInt("stage"), 3);
+    EXPECT_EQ(Problems(), 1u);
+    EXPECT_TRUE(log.Contains("read-only"));
+
+    store.SetInt("stage", 4);
+    store.DeleteKey("name");
+    const PreferenceStore::SaveResult failed = store.Save();
+    EXPECT_FALSE(failed.ok);
+    EXPECT_FALSE(failed.message.empty());
+    EXPECT_FALSE(store.Save().ok);
+    // Said once, at open; the values stay in memory and pending.
+    EXPECT_EQ(Problems(), 1u);
+    EXPECT_EQ(store.GetInt("stage"), 4);
+    EXPECT_FALSE(store.HasKey("name"));
+    EXPECT_TRUE(store.HasUnsavedChanges());
+    EXPECT_TRUE(test::ReadBytes(folder.File()) == before) << "the store file changed";
+    {
+        PreferenceStore reader;
+        ASSERT_EQ(reader.Open(folder.Dir()), Outcome::ReadOnly);
+        EXPECT_EQ(reader.GetInt("stage"), 3);
+        EXPECT_EQ(reader.GetString("name"), "old");
+    }
+
+    // Writable again: the next save goes through.
+    readOnly.reset();
+    fs::permissions(folder.Dir(), fs::perms::owner_all, fs::perm_options::add);
+    fs::permissions(folder.File(), fs::perms::owner_write, fs::perm_options::add);
+    ASSERT_TRUE(store.Save());
+    EXPECT_TRUE(log.Contains("again"));
+    PreferenceStore reopened;
+    ASSERT_EQ(reopened.Open(folder.Dir()), Outcome::Loaded);
+    EXPECT_EQ(reopened.GetInt("stage"), 4);
+    EXPECT_FALSE(reopened.HasKey("name"));
+}
+
+TEST_F(PreferenceStoreFailureTest, FullDiskFailsSavesAndKeepsOldFileAndNewValues)
+{
+    PreferenceStore store;
+    ASSERT_EQ(store.Open(folder.Dir()), Outcome::Loaded);
+    store.SetInt("stage", 3);
+    ASSERT_TRUE(store.Save());
+
+    store.SetInt("stage", 4);
+    store.SetString("long", std::string(20000, 'x'));
+    {
+        ScopedFullDisk full;
+        const PreferenceStore::SaveResult failed = store.Save();
+        EXPECT_FALSE(failed.ok);
+        EXPECT_FALSE(failed.message.empty());
+        EXPECT_FALSE(store.Save().ok);
+    }
+    EXPECT_EQ(log.Count(engine::LogLevel::Error), 1u);
+    EXPECT_TRUE(log.Contains("could not save"));
+    EXPECT_EQ(store.GetInt("stage"), 4);
+    EXPECT_TRUE(store.HasUnsavedChanges());
+    {
+        // The file still holds the last save.
+        PreferenceStore reader;
+        ASSERT_EQ(reader.Open(folder.Dir()), Outcome::Loaded);
+        EXPECT_EQ(reader.GetInt("stage"), 3);
+        EXPECT_FALSE(reader.HasKey("long"));
+    }
+
+    ASSERT_TRUE(store.Save());
+    EXPECT_FALSE(store.HasUnsavedChanges());
+    PreferenceStore reopened;
+    ASSERT_EQ(reopened.Open(folder.Dir()), Outcome::Loaded);
+    EXPECT_EQ(reopened.GetInt("stage"), 4);
+    EXPECT_EQ(reopened.GetString("long").size(), 20000u);
+}
+
+TEST_F(PreferenceStoreFailureTest, WithoutAUsableFolderTheStoreRunsInMemory)
+{
+    const struct {
+        const char* name;
+        std::function<fs::path(const test::TempDataFolder&)> prepare;
+        bool unprivileged;
+    } cases[] = {
+        {"no folder given", [](const test::TempDataFolder&) { return fs::path(); }, false},
+        {"folder is a file",
+         [](const test::TempDataFolder& f) {
+             test::WriteBytes(f.Dir(), "x");
+             return f.Dir();
+         },
+         false},
+        {"parent is a file",
+         [](const test::TempDataFolder& f) {
+             test::WriteBytes(f.Dir(), "x");
+             return f.Dir() / "pelorin";
+         },
+         false},
+        {"store file name is a folder",
+         [](const test::TempDataFolder& f) {
+             fs::create_directories(f.File());
+             return f.Dir();
+         },
+         false},
+        {"read-only folder without a store",
+         [](const test::TempDataFolder& f) {
+             fs::create_directories(f.Dir());
+             fs::permissions(f.Dir(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
+                                          fs::perms::others_exec);
+             return f.Dir();
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDataFolder caseFolder(std::string("-") + c.name);
+        test::LogCapture caseLog;
+        const fs::path dir = c.prepare(caseFolder);
+        std::optional<ScopedUnprivilegedFiles> unprivileged;
+        if (c.unprivileged) {
+            unprivileged.emplace();
+        }
+        PreferenceStore store;
+        ASSERT_EQ(store.Open(dir), Outcome::MemoryOnly);
+        ASSERT_EQ(caseLog.Count(engine::LogLevel::Error), 1u);
+        EXPECT_TRUE(caseLog.Contains("memory only"));
+
+        store.SetInt("stage", 2);
+        EXPECT_EQ(store.GetInt("stage"), 2);
+        const PreferenceStore::SaveResult failed = store.Save();
+        EXPECT_FALSE(failed.ok);
+        EXPECT_FALSE(failed.message.empty());
+        EXPECT_TRUE(store.HasUnsavedChanges());
+        EXPECT_EQ(caseLog.Lines().size(), 1u);
+        unprivileged.reset();
+        EXPECT_FALSE(fs::is_regular_file(caseFolder.File()));
+    }
+}
+
+} // namespace
