@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <cstdio>
 #include <thread>
@@ -11,6 +12,8 @@
 #include "engine/loop/HeadlessDriver.h"
 #include "engine/platform/EventsFile.h"
 #include "engine/platform/Log.h"
+#include "engine/prefs/DefaultDataDir.h"
+#include "engine/prefs/PreferenceStore.h"
 #include "engine/scene/SceneDump.h"
 
 namespace app {
@@ -29,6 +32,14 @@ int Application::Run()
         }
         engine::EventsFile::SetCurrent(&events);
     }
+
+    // The preference store: saved on Save(), on pause and at a clean exit.
+    engine::PreferenceStore prefs;
+    const std::filesystem::path dataDir =
+        _options.dataDir.empty() ? engine::DefaultDataDir() : std::filesystem::path(_options.dataDir);
+    (void)prefs.Open(dataDir);
+    prefs.Attach(engine);
+    engine::PreferenceStore::SetCurrent(&prefs);
 
     RegisterDemoScene(engine.Scenes());
     const std::string first = _options.scene.empty() ? std::string(kDemoSceneName) : _options.scene;
@@ -68,6 +79,7 @@ int Application::Run()
         }
     }
     engine.Shutdown();
+    engine::PreferenceStore::SetCurrent(nullptr);
     engine::EventsFile::SetCurrent(nullptr);
     return 0;
 }

@@ -7,6 +7,14 @@
 
 namespace engine {
 
+namespace {
+PreferenceStore* g_currentStore = nullptr;
+} // namespace
+
+PreferenceStore* PreferenceStore::Current() { return g_currentStore; }
+void PreferenceStore::SetCurrent(PreferenceStore* store) { g_currentStore = store; }
+
+
 PreferenceStore::~PreferenceStore() { Detach(); }
 
 PreferenceStore::OpenOutcome PreferenceStore::Open(const std::filesystem::path& dataDir)

@@ -58,6 +58,11 @@ public:
 
     /// An empty store in memory only, until Open().
     PreferenceStore() = default;
+
+    /// The run's store, which game code reads and writes (set by the application; tests set
+    /// their own). Null when none is set.
+    static PreferenceStore* Current();
+    static void SetCurrent(PreferenceStore* store);
     /// Detaches from the engine; pending changes are dropped (call Save() first to keep them).
     ~PreferenceStore();
     PreferenceStore(const PreferenceStore&) = delete;
