@@ -89,7 +89,10 @@ void TaskScheduler::Wake(WaitId id) { _queue->Wake(id); }
 
 void TaskScheduler::WakeAtFrame(WaitId id, std::int64_t frame) { _frameWaits.push_back({id, frame}); }
 
-void TaskScheduler::WakeWhen(WaitId id, detail::ConditionWait& wait) { _conditions.push_back({id, &wait}); }
+void TaskScheduler::WakeWhen(WaitId id, detail::ConditionWait& wait)
+{
+    _conditions.push_back({id, &wait, _clock.frameCount});
+}
 
 void TaskScheduler::Attach(detail::TaskPromiseBase& promise)
 {
@@ -145,13 +148,17 @@ void TaskScheduler::RunFrame()
         return false;
     });
 
-    // 2. Wait-until conditions, each once. Predicates are user code: they may start tasks that add
-    //    conditions (checked from the next frame) or cancel tokens (which wakes those waits).
+    // 2. Wait-until conditions, each once, except those registered in this frame (checked when
+    //    awaited). Predicates are user code: they may start tasks that add conditions or cancel
+    //    tokens (which wakes those waits).
     const std::size_t count = _conditions.size();
     for (std::size_t i = 0; i < count; ++i) {
         const WaitId id = _conditions[i].id;
         if (!IsParked(id)) {
             _conditions[i].id = 0;
+            continue;
+        }
+        if (_conditions[i].frameRegistered >= _clock.frameCount) {
             continue;
         }
         detail::ConditionWait* wait = _conditions[i].wait;

@@ -91,8 +91,9 @@ public:
     TaskWaker WakerFor(WaitId id) const { return TaskWaker(_queue, id); }
     /// Wakes the parked coroutine in the task phase of frame `frame` (or the first after it).
     void WakeAtFrame(WaitId id, std::int64_t frame);
-    /// Checks `wait` once a frame in the task phase, from the next one on, and wakes the parked
-    /// coroutine when it returns true. `wait` must live while the coroutine is parked.
+    /// Checks `wait` once a frame in the task phase, from the next frame on (never twice in the
+    /// frame it was registered in), and wakes the parked coroutine when it returns true. `wait`
+    /// must live while the coroutine is parked.
     void WakeWhen(WaitId id, detail::ConditionWait& wait);
 
     // --- for task promises ---------------------------------------------------------------------
@@ -107,6 +108,7 @@ private:
     struct Condition {
         WaitId id;
         detail::ConditionWait* wait;
+        std::int64_t frameRegistered;
     };
 
     const Clock& _clock;

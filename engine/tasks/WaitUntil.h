@@ -11,7 +11,8 @@
 namespace engine {
 
 /// The awaitable of WaitUntil(): checks the condition once when awaited (true: no wait), then once
-/// a frame at the start of the task phase, from the next frame on. A condition that throws fails
+/// a frame at the start of the task phase, from the next frame on (so once a frame, also when
+/// awaited from an update hook before the task phase). A condition that throws fails
 /// the task with that exception. Observes a token.
 class WaitUntilAwaiter final : public detail::ConditionWait {
 public:

@@ -132,6 +132,34 @@ TEST(AwaitablesTest, WaitUntilChecksOnceAFrameInTheTaskPhase)
     EXPECT_EQ(already.Result(), 8);
 }
 
+class WaitsFromUpdate : public engine::Component {
+public:
+    explicit WaitsFromUpdate(int& checks) : _checks(checks) {}
+    void OnUpdate() override
+    {
+        if (Frame() == 2) {
+            FrameWhen([&checks = _checks] { return ++checks > 3; }).Forget();
+        }
+    }
+
+private:
+    int& _checks;
+};
+
+TEST(AwaitablesTest, WaitUntilAwaitedInAnUpdateIsNotCheckedTwiceThatFrame)
+{
+    test::SceneTestContext ctx;
+    int checks = 0;
+    ctx.CreateScene().CreateObject("Waiter").AddComponent<WaitsFromUpdate>(checks);
+    ctx.Step(3);
+    EXPECT_EQ(checks, 1);
+    ctx.Step(1);
+    EXPECT_EQ(checks, 2);
+    ctx.Step(5);
+    EXPECT_EQ(checks, 4);
+    EXPECT_EQ(ctx.engine.Tasks().PendingCount(), 0u);
+}
+
 TEST(AwaitablesTest, WaitUntilConditionThatThrowsFailsTheTask)
 {
     test::SceneTestContext ctx;
