@@ -21,11 +21,13 @@ TimerQueue::TimerId TimerQueue::After(double seconds, std::function<void()> call
 
 void TimerQueue::Cancel(TimerId id)
 {
-    for (auto* queue : {&_scaled, &_unscaled, &_firing}) {
-        for (Entry& entry : *queue) {
-            if (entry.id == id) {
-                entry.callback = nullptr;
-            }
+    for (auto* queue : {&_scaled, &_unscaled}) {
+        std::erase_if(*queue, [id](const Entry& entry) { return entry.id == id; });
+    }
+    // A timer of the pass being fired stays in place, blanked, so the pass's indices hold.
+    for (Entry& entry : _firing) {
+        if (entry.id == id) {
+            entry.callback = nullptr;
         }
     }
 }
