@@ -97,9 +97,9 @@ bool SdlPlatform::Init(const Options& options, std::string* error)
         Shutdown();
         return false;
     }
-    if (_mode == Mode::Window) {
-        if (SDL_GL_SetSwapInterval(options.vsync ? 1 : 0) != 0) {
-            Log::Warning(std::string("SDL: cannot set the swap interval (") + SDL_GetError() + "); frames are not synced");
+    if (_mode == Mode::Window && options.vsync) {
+        if (SDL_GL_SetSwapInterval(1) != 0) {
+            Log::Warning(std::string("SDL: cannot turn vsync on (") + SDL_GetError() + "); frames are not synced");
         }
     } else {
         SDL_GL_SetSwapInterval(0);
