@@ -7,6 +7,7 @@
 #include "engine/platform/Log.h"
 
 namespace engine {
+#ifndef NDEBUG
 namespace {
 const char* ErrorName(GLenum error)
 {
@@ -20,6 +21,7 @@ const char* ErrorName(GLenum error)
     }
 }
 } // namespace
+#endif
 
 bool GlCheck(const char* what)
 {
