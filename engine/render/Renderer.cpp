@@ -227,11 +227,45 @@ void Renderer::Render()
         return;
     }
     DrawFrame();
+    // Read back before the swap: afterwards the back buffer's content is undefined.
+    if (_keepLastFrame || !_pendingScreenshot.empty()) {
+        if (!_kept) {
+            _kept = std::make_unique<Texture>(1, 1);
+        }
+        const Result read = ReadScreen(*_kept);
+        if (!_pendingScreenshot.empty()) {
+            std::string error;
+            if (!read) {
+                _lastScreenshot = read;
+            } else if (!ImageFile::WritePng(_pendingScreenshot, *_kept, &error)) {
+                _lastScreenshot = Result::Failure(error);
+            } else {
+                _lastScreenshot = {};
+            }
+            if (!_lastScreenshot) {
+                Log::Error("screenshot not written: " + _lastScreenshot.error);
+            }
+            _pendingScreenshot.clear();
+        }
+        if (!read || !_keepLastFrame) {
+            _kept.reset();
+        }
+    }
     if (_platform) {
         _platform->SwapWindow();
     }
     CountFrame();
 }
+
+void Renderer::KeepLastFrame(bool keep)
+{
+    _keepLastFrame = keep;
+    if (!keep) {
+        _kept.reset();
+    }
+}
+
+void Renderer::RequestScreenshot(std::string path) { _pendingScreenshot = std::move(path); }
 
 void Renderer::CountFrame()
 {
@@ -531,6 +565,13 @@ Renderer::Result Renderer::Screenshot(const std::string& path)
     if (!_ready) {
         return Result::Failure("cannot take a screenshot: the renderer is not ready (" + _error + ")");
     }
+    std::string error;
+    if (_kept) {
+        if (!ImageFile::WritePng(path, *_kept, &error)) {
+            return Result::Failure(error);
+        }
+        return {};
+    }
     // Draw again what the last frame showed, then read it before any swap.
     const RenderStats frame = _frame;
     DrawFrame();
@@ -540,7 +581,6 @@ Renderer::Result Renderer::Screenshot(const std::string& path)
     if (!read) {
         return read;
     }
-    std::string error;
     if (!ImageFile::WritePng(path, pixels, &error)) {
         return Result::Failure(error);
     }

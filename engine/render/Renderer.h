@@ -79,8 +79,16 @@ public:
     const RenderStats& Total() const { return _total; }
     int DrawCallsLastFrame() const { return static_cast<int>(_lastFrame.drawCalls); }
 
-    /// Draws the current frame again (without swapping) and writes it as a PNG at `path`.
+    /// Writes the last frame as a PNG at `path`: the pixels read back before its swap when frames
+    /// are being kept (KeepLastFrame), else the current state drawn again without a swap.
     Result Screenshot(const std::string& path);
+    /// Reads every frame back before its swap, so Screenshot writes exactly what was last shown
+    /// (costs a read-back per frame: for screenshot runs, not for play).
+    void KeepLastFrame(bool keep);
+    /// Writes the next frame, read back before its swap, as a PNG at `path` once it is drawn; a
+    /// failure is logged and kept in LastScreenshotResult().
+    void RequestScreenshot(std::string path);
+    const Result& LastScreenshotResult() const { return _lastScreenshot; }
     /// The screen's pixels as drawn so far (rows from the bottom) into `into`, resized to the
     /// screen.
     Result ReadScreen(Texture& into);
@@ -111,6 +119,10 @@ private:
     std::unique_ptr<GlProgram> _quadProgram;
     std::vector<const RenderTexture*> _targets;
     std::vector<std::pair<int, OverlayProvider>> _overlays;
+    bool _keepLastFrame = false;
+    std::unique_ptr<Texture> _kept;
+    std::string _pendingScreenshot;
+    Result _lastScreenshot;
     int _nextOverlayId = 0;
     bool _targetErrorLogged = false;
 };

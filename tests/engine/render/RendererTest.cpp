@@ -261,6 +261,40 @@ TEST_F(RendererTest, ScreenshotWritesTheFrameAsPng)
     EXPECT_NE(failed.error.find("cannot write /nonexistent-folder/shot.png"), std::string::npos) << failed.error;
 }
 
+// With frames kept, a screenshot is the frame that was shown, not the scene as it is now; a
+// requested screenshot is written by the next frame.
+TEST_F(RendererTest, KeptFrameAndRequestedScreenshot)
+{
+    AddCamera({0, 0, 1, 1});
+    engine::GameObject& quad = AddShape(engine::PrimitiveType::Quad, {2, 0, 0}, Unlit({1, 0, 0, 1}));
+    renderer->KeepLastFrame(true);
+    renderer->Render();
+    quad.transform().SetPosition({-2, 0, 0});
+    const std::string path =
+        (std::filesystem::temp_directory_path() / ("pelorin_kept_" + std::to_string(::getpid()) + ".png")).string();
+    ASSERT_TRUE(renderer->Screenshot(path).ok);
+    std::string error;
+    auto image = engine::ImageFile::LoadTexture(path, &error);
+    ASSERT_TRUE(image) << error;
+    EXPECT_EQ(PixelOf(*image, {2, 0, 0}), kRed);
+    EXPECT_EQ(PixelOf(*image, {-2, 0, 0}), kBlue);
+
+    renderer->KeepLastFrame(false);
+    renderer->RequestScreenshot(path);
+    renderer->Render();
+    ASSERT_TRUE(renderer->LastScreenshotResult().ok) << renderer->LastScreenshotResult().error;
+    image = engine::ImageFile::LoadTexture(path, &error);
+    std::filesystem::remove(path);
+    ASSERT_TRUE(image) << error;
+    EXPECT_EQ(PixelOf(*image, {-2, 0, 0}), kRed);
+
+    test::LogCapture log;
+    renderer->RequestScreenshot("/nonexistent-folder/next.png");
+    renderer->Render();
+    EXPECT_FALSE(renderer->LastScreenshotResult().ok);
+    EXPECT_TRUE(log.Contains("screenshot not written: cannot write /nonexistent-folder/next.png"));
+}
+
 class OffscreenDefaultSizeTest : public test::OffscreenRenderTest {
 protected:
     void SetUp() override { Start(0, 0); }
