@@ -15,6 +15,12 @@ class Engine;
 /// context, the event pump, the primary pointer and the app lifecycle. Sets Screen to the drawable
 /// size. Quit requests end the run; minimising, losing focus or going to the background pauses
 /// the engine, and coming back resumes it. Destroy it before the engine it is attached to.
+///
+///     engine::SdlPlatform platform;
+///     if (!platform.Init({engine::SdlPlatform::Mode::Offscreen}, &error)) { report error; }
+///     platform.Attach(engine);              // events and the pointer, first phase of each frame
+///     engine::Renderer renderer(&platform); // draws and swaps in the render phase
+///     engine.SetRenderer(&renderer);
 class SdlPlatform : public IPlatformSystem {
 public:
     enum class Mode {
