@@ -1,0 +1,245 @@
+#include "engine/platform/SdlPlatform.h"
+
+#include <SDL.h>
+
+#include <cstdlib>
+
+#include "engine/loop/Engine.h"
+#include "engine/platform/Log.h"
+#include "engine/render/Screen.h"
+
+namespace engine {
+namespace {
+bool Fail(std::string* error, const std::string& what)
+{
+    if (error) {
+        *error = what + ": " + SDL_GetError();
+    }
+    return false;
+}
+} // namespace
+
+SdlPlatform::~SdlPlatform()
+{
+    Detach();
+    Shutdown();
+}
+
+void SdlPlatform::FitWindow(int usableWidth, int usableHeight, int& width, int& height)
+{
+    static constexpr int kScales[][2] = {{1, 1}, {3, 4}, {2, 3}, {1, 2}, {1, 3}, {1, 4}};
+    for (const auto& scale : kScales) {
+        width = Screen::kReferenceWidth * scale[0] / scale[1];
+        height = Screen::kReferenceHeight * scale[0] / scale[1];
+        if (width <= usableWidth && height <= usableHeight) {
+            return;
+        }
+    }
+}
+
+bool SdlPlatform::Init(const Options& options, std::string* error)
+{
+    if (_window) {
+        if (error) {
+            *error = "the SDL platform is already started";
+        }
+        return false;
+    }
+    _mode = options.mode;
+    if (_mode == Mode::Offscreen) {
+        // Real GL rendering with no display (Mesa through EGL), and no sound device.
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+    }
+    // Touch arrives as finger events; mouse events made from it would press twice.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        return Fail(error, "cannot start SDL video");
+    }
+    _sdlStarted = true;
+
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+
+    int width = options.width;
+    int height = options.height;
+    if (width <= 0 || height <= 0) {
+        width = Screen::kReferenceWidth;
+        height = Screen::kReferenceHeight;
+        SDL_Rect usable;
+        if (_mode == Mode::Window && SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+            FitWindow(usable.w, usable.h, width, height);
+        }
+    }
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+    flags |= _mode == Mode::Window ? SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
+    _window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+    if (!_window) {
+        Fail(error, "cannot open a " + std::to_string(width) + "x" + std::to_string(height) + " window");
+        Shutdown();
+        return false;
+    }
+    _context = SDL_GL_CreateContext(_window);
+    if (!_context) {
+        Fail(error, "cannot create an OpenGL ES 3.0 context");
+        Shutdown();
+        return false;
+    }
+    if (SDL_GL_MakeCurrent(_window, static_cast<SDL_GLContext>(_context)) != 0) {
+        Fail(error, "cannot make the OpenGL ES context current");
+        Shutdown();
+        return false;
+    }
+    if (_mode == Mode::Window && options.vsync) {
+        if (SDL_GL_SetSwapInterval(1) != 0) {
+            Log::Warning(std::string("SDL: cannot turn vsync on (") + SDL_GetError() + "); frames are not synced");
+        }
+    } else {
+        SDL_GL_SetSwapInterval(0);
+    }
+    UpdateMetrics();
+    Log::Info("SDL platform: " + std::string(SDL_GetCurrentVideoDriver()) + ", drawable " +
+              std::to_string(_drawableWidth) + "x" + std::to_string(_drawableHeight));
+    return true;
+}
+
+void SdlPlatform::Shutdown()
+{
+    if (_context) {
+        SDL_GL_DeleteContext(static_cast<SDL_GLContext>(_context));
+        _context = nullptr;
+    }
+    if (_window) {
+        SDL_DestroyWindow(_window);
+        _window = nullptr;
+    }
+    if (_sdlStarted) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        _sdlStarted = false;
+    }
+}
+
+void SdlPlatform::Attach(Engine& engine)
+{
+    _engine = &engine;
+    engine.SetPlatform(this);
+    engine.SetPointerSource(&_pointer);
+}
+
+void SdlPlatform::Detach()
+{
+    if (!_engine) {
+        return;
+    }
+    // The engine may already be gone if it was destroyed first; only touch the live one.
+    if (Engine::TryCurrent() == _engine) {
+        _engine->SetPlatform(nullptr);
+        if (_engine->PointerSource() == &_pointer) {
+            _engine->SetPointerSource(nullptr);
+        }
+    }
+    _engine = nullptr;
+}
+
+void SdlPlatform::UpdateMetrics()
+{
+    if (!_window) {
+        return;
+    }
+    int windowWidth = 0;
+    int windowHeight = 0;
+    SDL_GetWindowSize(_window, &windowWidth, &windowHeight);
+    SDL_GL_GetDrawableSize(_window, &_drawableWidth, &_drawableHeight);
+    if (_drawableWidth <= 0 || _drawableHeight <= 0) {
+        _drawableWidth = windowWidth;
+        _drawableHeight = windowHeight;
+    }
+    _pointer.SetMetrics(windowWidth, windowHeight, _drawableWidth, _drawableHeight);
+    Screen::SetSize(_drawableWidth, _drawableHeight);
+}
+
+void SdlPlatform::UpdatePause()
+{
+    const bool paused = _minimized || _focusLost || _background;
+    if (paused) {
+        _pointer.Cancel();
+    }
+    if (_engine) {
+        _engine->SetPaused(paused);
+    }
+}
+
+void SdlPlatform::PollEvents()
+{
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        if (_pointer.HandleEvent(event)) {
+            continue;
+        }
+        switch (event.type) {
+        case SDL_QUIT:
+        case SDL_APP_TERMINATING:
+            if (_engine) {
+                _engine->RequestQuit();
+            }
+            break;
+        case SDL_APP_WILLENTERBACKGROUND:
+            _background = true;
+            UpdatePause();
+            break;
+        case SDL_APP_DIDENTERFOREGROUND:
+            _background = false;
+            UpdatePause();
+            break;
+        case SDL_WINDOWEVENT:
+            switch (event.window.event) {
+            case SDL_WINDOWEVENT_MINIMIZED:
+                _minimized = true;
+                UpdatePause();
+                break;
+            case SDL_WINDOWEVENT_RESTORED:
+            case SDL_WINDOWEVENT_MAXIMIZED:
+                _minimized = false;
+                UpdatePause();
+                break;
+            case SDL_WINDOWEVENT_FOCUS_LOST:
+                _focusLost = true;
+                UpdatePause();
+                break;
+            case SDL_WINDOWEVENT_FOCUS_GAINED:
+                _focusLost = false;
+                _minimized = false;
+                UpdatePause();
+                break;
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+            case SDL_WINDOWEVENT_RESIZED:
+                UpdateMetrics();
+                break;
+            case SDL_WINDOWEVENT_CLOSE:
+                if (_engine) {
+                    _engine->RequestQuit();
+                }
+                break;
+            default: break;
+            }
+            break;
+        default: break;
+        }
+    }
+}
+
+void SdlPlatform::SwapWindow()
+{
+    if (_window && _context) {
+        SDL_GL_SwapWindow(_window);
+    }
+}
+
+} // namespace engine

@@ -1,0 +1,138 @@
+#include "engine/render/Camera.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "engine/platform/Log.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Screen.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/SceneManager.h"
+
+namespace engine {
+
+int Camera::PixelWidth() const { return targetTexture ? targetTexture->Width() : Screen::Width(); }
+int Camera::PixelHeight() const { return targetTexture ? targetTexture->Height() : Screen::Height(); }
+
+float Camera::Aspect() const { return static_cast<float>(PixelWidth()) / static_cast<float>(PixelHeight()); }
+
+float Camera::NearPlane() const { return std::max(nearClipPlane, 1e-4f); }
+float Camera::FarPlane() const { return std::max(farClipPlane, NearPlane() * 1.001f + 1e-4f); }
+
+float Camera::TanHalfFov() const
+{
+    const float fov = std::clamp(fieldOfView, 0.01f, 179.0f);
+    return std::tan(glm::radians(fov) * 0.5f);
+}
+
+glm::mat4 Camera::ViewMatrix() const
+{
+    const glm::mat4 placement =
+        glm::translate(glm::mat4(1.0f), transform().Position()) * glm::mat4_cast(glm::normalize(transform().Rotation()));
+    return glm::inverse(placement);
+}
+
+glm::mat4 Camera::ProjectionMatrix() const
+{
+    const float aspect = Aspect();
+    if (orthographic) {
+        const float h = std::max(orthographicSize, 1e-4f);
+        return glm::orthoLH_NO(-h * aspect, h * aspect, -h, h, NearPlane(), FarPlane());
+    }
+    const float fov = 2.0f * std::atan(TanHalfFov());
+    return glm::perspectiveLH_NO(fov, aspect, NearPlane(), FarPlane());
+}
+
+glm::vec3 Camera::ScreenToWorldPoint(float x, float y, float distance) const
+{
+    const float ndcX = 2.0f * x / static_cast<float>(PixelWidth()) - 1.0f;
+    const float ndcY = 2.0f * y / static_cast<float>(PixelHeight()) - 1.0f;
+    glm::vec3 local;
+    if (orthographic) {
+        const float h = std::max(orthographicSize, 1e-4f);
+        local = {ndcX * h * Aspect(), ndcY * h, distance};
+    } else {
+        const float t = TanHalfFov();
+        local = {ndcX * t * Aspect() * distance, ndcY * t * distance, distance};
+    }
+    return transform().Position() + glm::normalize(transform().Rotation()) * local;
+}
+
+glm::vec3 Camera::WorldToScreenPoint(const glm::vec3& world) const
+{
+    const glm::vec3 local = glm::inverse(glm::normalize(transform().Rotation())) * (world - transform().Position());
+    glm::vec2 ndc;
+    if (orthographic) {
+        const float h = std::max(orthographicSize, 1e-4f);
+        ndc = {local.x / (h * Aspect()), local.y / h};
+    } else {
+        // A point in the camera's own plane has no pixel; keep the division finite.
+        float z = local.z;
+        if (std::abs(z) < 1e-6f) {
+            z = z < 0.0f ? -1e-6f : 1e-6f;
+        }
+        const float t = TanHalfFov();
+        ndc = {local.x / (z * t * Aspect()), local.y / (z * t)};
+    }
+    return {(ndc.x + 1.0f) * 0.5f * static_cast<float>(PixelWidth()),
+            (ndc.y + 1.0f) * 0.5f * static_cast<float>(PixelHeight()), local.z};
+}
+
+Ray Camera::ScreenPointToRay(float x, float y) const
+{
+    const glm::vec3 nearPoint = ScreenToWorldPoint(x, y, NearPlane());
+    glm::vec3 direction;
+    if (orthographic) {
+        direction = glm::normalize(transform().Rotation()) * glm::vec3(0.0f, 0.0f, 1.0f);
+    } else {
+        direction = glm::normalize(nearPoint - transform().Position());
+    }
+    return {nearPoint, direction};
+}
+
+bool Camera::Render()
+{
+    Renderer* renderer = Renderer::Current();
+    if (!renderer) {
+        Log::Warning("Camera::Render: no renderer (headless run); camera \"" + gameObject().Name() +
+                     "\" draws nothing");
+        return false;
+    }
+    renderer->RenderCamera(*this);
+    return true;
+}
+
+Camera* Camera::Main()
+{
+    SceneManager* scenes = SceneManager::Current();
+    if (!scenes) {
+        return nullptr;
+    }
+    for (Camera* camera : scenes->FindAll<Camera>()) {
+        if (camera->IsActiveAndEnabled() && camera->gameObject().CompareTag("MainCamera")) {
+            return camera;
+        }
+    }
+    return nullptr;
+}
+
+std::vector<Camera*> Camera::AllCameras()
+{
+    std::vector<Camera*> cameras;
+    SceneManager* scenes = SceneManager::Current();
+    if (!scenes) {
+        return cameras;
+    }
+    for (Camera* camera : scenes->FindAll<Camera>()) {
+        if (camera->IsActiveAndEnabled()) {
+            cameras.push_back(camera);
+        }
+    }
+    std::stable_sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+    return cameras;
+}
+
+} // namespace engine

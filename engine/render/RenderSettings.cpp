@@ -1,0 +1,11 @@
+#include "engine/render/RenderSettings.h"
+
+namespace engine {
+namespace {
+glm::vec3 g_ambient{0.35f, 0.35f, 0.38f};
+} // namespace
+
+glm::vec3 RenderSettings::AmbientLight() { return g_ambient; }
+void RenderSettings::SetAmbientLight(const glm::vec3& color) { g_ambient = color; }
+
+} // namespace engine

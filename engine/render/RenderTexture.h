@@ -1,0 +1,58 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace engine {
+
+class Texture;
+
+/// The renderer's GPU objects of a render texture (zero without a renderer).
+struct RenderTextureGpuState {
+    unsigned framebuffer = 0;
+    unsigned colorTexture = 0;
+    unsigned depthBuffer = 0;
+    /// The size the GPU objects were made for.
+    int width = 0;
+    int height = 0;
+};
+
+/// A GPU colour (RGBA8) and depth target a camera renders into instead of the screen. Its pixels
+/// reach the CPU only through ReadPixels. Creating one is fine headless; rendering into it and
+/// reading it back need a renderer.
+class RenderTexture {
+public:
+    RenderTexture(int width, int height, bool depth = true);
+    ~RenderTexture();
+    RenderTexture(const RenderTexture&) = delete;
+    RenderTexture& operator=(const RenderTexture&) = delete;
+
+    int Width() const { return _width; }
+    int Height() const { return _height; }
+    bool HasDepth() const { return _depth; }
+    /// Resizes (values below 1 become 1); the content is lost.
+    void Resize(int width, int height);
+
+    /// Copies the whole image into `into` with its bottom-left corner at (x, y) of `into` (rows
+    /// from the bottom, parts outside `into` dropped) and leaves the texture's GPU copy alone until
+    /// its Apply(). Returns false, with `error` set, without a renderer or before anything was
+    /// rendered into it.
+    [[nodiscard]] bool ReadPixels(Texture& into, int x = 0, int y = 0, std::string* error = nullptr) const;
+
+    /// For the renderer.
+    RenderTextureGpuState& Gpu() const { return _gpu; }
+    static void SetReleaseHook(void (*hook)(const RenderTextureGpuState& state));
+
+    static std::shared_ptr<RenderTexture> Create(int width, int height, bool depth = true)
+    {
+        return std::make_shared<RenderTexture>(width, height, depth);
+    }
+
+private:
+    int _width;
+    int _height;
+    bool _depth;
+    mutable RenderTextureGpuState _gpu;
+};
+
+} // namespace engine

@@ -1,0 +1,130 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <glm/mat4x4.hpp>
+
+#include "engine/loop/EngineSystems.h"
+#include "engine/render/DrawList2D.h"
+#include "engine/render/RenderStats.h"
+
+namespace engine {
+
+class Camera;
+class GlMeshCache;
+class GlProgram;
+class GlQuadBatch;
+class GlTextureCache;
+class Mesh;
+class RenderTexture;
+class SdlPlatform;
+class Texture;
+
+/// Draws frames with OpenGL ES 3.0 on the context that is current when it is made (the
+/// platform's). Each frame: every active and enabled camera in depth order into its target or the
+/// screen (opaque meshes, then transparent meshes and sprites back to front), then the 2D overlay
+/// lists of the registered providers on the screen, then the platform's buffer swap.
+///
+/// Colour space: the renderer works in gamma space. Colours and texture pixels are taken as the
+/// sRGB-encoded values they are stored as, and lighting, tinting and blending act on those values
+/// directly; nothing is converted to linear and the framebuffers are plain RGBA8. A pixel read
+/// back is the value that was drawn.
+///
+/// One renderer exists at a time (Current()). Headless runs have none; every component works
+/// without it except drawing.
+class Renderer : public IRenderSystem {
+public:
+    /// The outcome of an operation that can fail for reasons outside the program (a file, the GPU).
+    struct Result {
+        bool ok = true;
+        std::string error;
+        explicit operator bool() const { return ok; }
+        static Result Failure(std::string error) { return {false, std::move(error)}; }
+    };
+    using OverlayProvider = std::function<const DrawList2D&()>;
+
+    /// `platform` is swapped after each frame (nullptr: no swap, for tests with their own context).
+    explicit Renderer(SdlPlatform* platform = nullptr);
+    ~Renderer() override;
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    /// The live renderer, or nullptr (headless).
+    static Renderer* Current();
+    /// False when there was no current GL context or a shader did not build (see Error()); such
+    /// a renderer draws nothing.
+    bool Ready() const { return _ready; }
+    const std::string& Error() const { return _error; }
+
+    /// The frame: cameras, overlay, swap. Counts the frame's draw calls.
+    void Render() override;
+    /// The frame without the swap (what Render draws).
+    void DrawFrame();
+    /// Renders one camera into its target now (Camera::Render).
+    void RenderCamera(Camera& camera);
+
+    /// Adds a provider of a 2D overlay list, drawn after every camera in the order added; returns
+    /// an id for RemoveOverlay. The list must stay valid until the provider is called again.
+    int AddOverlay(OverlayProvider provider);
+    void RemoveOverlay(int id);
+    /// Replaces every provider by this one (an empty function: no overlay).
+    void SetOverlayProvider(OverlayProvider provider);
+
+    /// What the last complete frame sent (draw calls, bytes uploaded).
+    const RenderStats& LastFrame() const { return _lastFrame; }
+    /// Everything since the renderer was made.
+    const RenderStats& Total() const { return _total; }
+    int DrawCallsLastFrame() const { return static_cast<int>(_lastFrame.drawCalls); }
+
+    /// Writes the last frame as a PNG at `path`: the pixels read back before its swap when frames
+    /// are being kept (KeepLastFrame), else the current state drawn again without a swap.
+    Result Screenshot(const std::string& path);
+    /// Reads every frame back before its swap, so Screenshot writes exactly what was last shown
+    /// (costs a read-back per frame: for screenshot runs, not for play).
+    void KeepLastFrame(bool keep);
+    /// Writes the next frame, read back before its swap, as a PNG at `path` once it is drawn; a
+    /// failure is logged and kept in LastScreenshotResult().
+    void RequestScreenshot(std::string path);
+    const Result& LastScreenshotResult() const { return _lastScreenshot; }
+    /// The screen's pixels as drawn so far (rows from the bottom) into `into`, resized to the
+    /// screen.
+    Result ReadScreen(Texture& into);
+    /// Copies a render texture's pixels into `into` at (x, y) (RenderTexture::ReadPixels).
+    bool ReadPixels(const RenderTexture& source, Texture& into, int x, int y, std::string* error);
+
+    /// Brings a mesh's GPU copy up to date; false if it cannot be drawn (no or invalid
+    /// triangles). Drawing does this by itself; exposed for warm-up and tests.
+    bool PrepareMesh(Mesh& mesh);
+
+private:
+    struct DrawItem;
+    bool EnsureTarget(const RenderTexture& target, std::string* error);
+    void DrawMeshItem(const DrawItem& item, const glm::mat4& viewProjection);
+    void DrawOverlays();
+    void CountFrame();
+
+    SdlPlatform* _platform;
+    bool _ready = false;
+    std::string _error;
+    RenderStats _frame;
+    RenderStats _lastFrame;
+    RenderStats _total;
+    std::unique_ptr<GlTextureCache> _textures;
+    std::unique_ptr<GlMeshCache> _meshes;
+    std::unique_ptr<GlQuadBatch> _quads;
+    std::unique_ptr<GlProgram> _meshProgram;
+    std::unique_ptr<GlProgram> _quadProgram;
+    std::vector<const RenderTexture*> _targets;
+    std::vector<std::pair<int, OverlayProvider>> _overlays;
+    bool _keepLastFrame = false;
+    std::unique_ptr<Texture> _kept;
+    std::string _pendingScreenshot;
+    Result _lastScreenshot;
+    int _nextOverlayId = 0;
+    bool _targetErrorLogged = false;
+};
+
+} // namespace engine
