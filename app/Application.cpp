@@ -2,35 +2,89 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <cstdio>
-#include <thread>
+#include <optional>
 
 #include "app/DemoScene.h"
+#include "engine/input/ReplayScript.h"
+#include "engine/input/ScriptedPointerSource.h"
 #include "engine/loop/Engine.h"
 #include "engine/loop/HeadlessDriver.h"
 #include "engine/platform/EventsFile.h"
 #include "engine/platform/Log.h"
+#include "engine/platform/SdlPlatform.h"
 #include "engine/prefs/DefaultDataDir.h"
 #include "engine/prefs/PreferenceStore.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Renderer.h"
 #include "engine/scene/SceneDump.h"
+#include "game/GameScenes.h"
 
 namespace app {
+namespace {
+
+int Fail(int status, const std::string& message)
+{
+    std::fprintf(stderr, "pelorin: %s\n", message.c_str());
+    return status;
+}
+
+/// World points of a replay land on the drawing plane z = 0 and reach the screen through the
+/// main camera of the frame they are played in.
+glm::vec2 WorldToScreen(glm::vec2 world)
+{
+    if (engine::Camera* camera = engine::Camera::Main()) {
+        const glm::vec3 screen = camera->WorldToScreenPoint({world.x, world.y, 0.0f});
+        return {screen.x, screen.y};
+    }
+    engine::Log::Warning("Replay: no main camera to place a world point; it is used as pixels");
+    return world;
+}
+
+bool WriteDump(const std::string& path, engine::Engine& engine)
+{
+    std::ofstream out(path, std::ios::trunc);
+    if (!out) {
+        return false;
+    }
+    nlohmann::json dump = engine::DumpScenes(engine.Scenes());
+    dump["frame"] = engine.GetClock().frameCount;
+    dump["time"] = engine.GetClock().time;
+    out << dump.dump(1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+    return static_cast<bool>(out);
+}
+
+} // namespace
 
 int Application::Run()
 {
     engine::Engine engine;
+
+    // Events file first, so that every later log line reaches it.
     engine::EventsFile events;
     if (!_options.eventsFile.empty()) {
-        if (!events.Open(_options.eventsFile, [&engine] {
-                // Work done while starting, before the first frame, counts as frame 0.
-                return engine::EventsFile::Stamp{std::max<std::int64_t>(0, engine.GetClock().frameCount), engine.GetClock().time};
-            })) {
-            std::fprintf(stderr, "pelorin: cannot write the events file %s\n", _options.eventsFile.c_str());
-            return 2;
+        const bool opened = events.Open(_options.eventsFile, [&engine] {
+            // Work done while starting, before the first frame, counts as frame 0.
+            return engine::EventsFile::Stamp{std::max<std::int64_t>(0, engine.GetClock().frameCount),
+                                             engine.GetClock().time};
+        });
+        if (!opened) {
+            return Fail(2, "cannot write the events file " + _options.eventsFile);
         }
         engine::EventsFile::SetCurrent(&events);
+    }
+
+    // A replay is read before anything starts: a bad one stops the run with its reason.
+    std::optional<engine::ReplayScript> replay;
+    if (!_options.replayFile.empty()) {
+        engine::ReplayScript::ParseResult parsed = engine::ReplayScript::Load(_options.replayFile);
+        if (!parsed.error.empty()) {
+            return Fail(2, parsed.error);
+        }
+        replay = std::move(parsed.script);
     }
 
     // The preference store: saved on Save(), on pause and at a clean exit.
@@ -41,47 +95,97 @@ int Application::Run()
     prefs.Attach(engine);
     engine::PreferenceStore::SetCurrent(&prefs);
 
+    // Graphics: a window or an offscreen surface; headless runs have none.
+    std::unique_ptr<engine::SdlPlatform> platform;
+    std::unique_ptr<engine::Renderer> renderer;
+    if (_options.mode != RunMode::Headless) {
+        platform = std::make_unique<engine::SdlPlatform>();
+        engine::SdlPlatform::Options platformOptions;
+        platformOptions.mode = _options.mode == RunMode::Offscreen ? engine::SdlPlatform::Mode::Offscreen
+                                                                   : engine::SdlPlatform::Mode::Window;
+        std::string error;
+        if (!platform->Init(platformOptions, &error)) {
+            return Fail(1, "cannot start the " +
+                               std::string(_options.mode == RunMode::Offscreen ? "offscreen surface" : "window") +
+                               ": " + error + (_options.mode == RunMode::Window ? " (try --offscreen or --headless)" : ""));
+        }
+        platform->Attach(engine);
+        renderer = std::make_unique<engine::Renderer>(platform.get());
+        if (!renderer->Ready()) {
+            return Fail(1, "cannot start the renderer: " + renderer->Error());
+        }
+        engine.SetRenderer(renderer.get());
+        if (!_options.screenshotFile.empty()) {
+            renderer->KeepLastFrame(true);
+        }
+    } else if (!_options.screenshotFile.empty()) {
+        engine::Log::Warning("--screenshot is ignored in headless mode: nothing is drawn");
+    }
+
+    // A replay's pointer replaces the real one.
+    std::unique_ptr<engine::ScriptedPointerSource> scripted;
+    if (replay) {
+        scripted = std::make_unique<engine::ScriptedPointerSource>(replay->events, WorldToScreen);
+        engine.SetPointerSource(scripted.get());
+    }
+
     RegisterDemoScene(engine.Scenes());
+    game::RegisterGameScenes(engine.Scenes());
     const std::string first = _options.scene.empty() ? std::string(kDemoSceneName) : _options.scene;
     if (!engine.Scenes().IsRegistered(first)) {
-        std::fprintf(stderr, "pelorin: unknown scene \"%s\"\n", first.c_str());
-        return 2;
+        return Fail(2, "unknown scene \"" + first + "\"");
     }
     engine.Scenes().LoadSceneNow(first);
 
-    engine::HeadlessDriver driver(engine);
+    // Frames: window mode in real time, the others with frames of exactly 1/60 s.
+    std::int64_t limit = -1;
     if (_options.frames) {
-        driver.RunFrames(*_options.frames);
+        limit = *_options.frames;
     } else if (_options.seconds) {
-        driver.RunSeconds(*_options.seconds);
-    } else if (_options.mode == RunMode::Headless) {
-        // Headless without a limit: a minute of game time.
-        driver.RunSeconds(60.0);
-    } else {
-        using clock = std::chrono::steady_clock;
-        auto last = clock::now();
+        limit = static_cast<std::int64_t>(std::llround(*_options.seconds * 60.0));
+    }
+    if (_options.mode == RunMode::Window) {
+        using Clock = std::chrono::steady_clock;
+        const auto start = Clock::now();
+        auto last = start;
+        std::int64_t ran = 0;
         while (!engine.QuitRequested()) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(16));
-            const auto now = clock::now();
+            const auto now = Clock::now();
             engine.RunFrame(std::chrono::duration<double>(now - last).count());
             last = now;
+            ++ran;
+            if (_options.frames && ran >= *_options.frames) {
+                break;
+            }
+            if (_options.seconds && std::chrono::duration<double>(Clock::now() - start).count() >= *_options.seconds) {
+                break;
+            }
+        }
+    } else {
+        engine::HeadlessDriver(engine).RunFrames(limit > 0 ? limit : kDefaultFrames);
+    }
+
+    int status = 0;
+    if (renderer && !_options.screenshotFile.empty()) {
+        const engine::Renderer::Result shot = renderer->Screenshot(_options.screenshotFile);
+        if (!shot) {
+            std::fprintf(stderr, "pelorin: the screenshot was not written: %s\n", shot.error.c_str());
+            status = 1;
         }
     }
-    if (!_options.dumpFile.empty()) {
-        std::ofstream out(_options.dumpFile, std::ios::trunc);
-        if (!out) {
-            std::fprintf(stderr, "pelorin: cannot write the dump file %s\n", _options.dumpFile.c_str());
-        } else {
-            nlohmann::json dump = engine::DumpScenes(engine.Scenes());
-            dump["frame"] = engine.GetClock().frameCount;
-            dump["time"] = engine.GetClock().time;
-            out << dump.dump(1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
-        }
+    if (!_options.dumpFile.empty() && !WriteDump(_options.dumpFile, engine)) {
+        std::fprintf(stderr, "pelorin: cannot write the dump file %s\n", _options.dumpFile.c_str());
+        status = 1;
     }
+
     engine.Shutdown();
+    engine.SetPointerSource(nullptr);
+    engine.SetRenderer(nullptr);
+    renderer.reset();
+    platform.reset();
     engine::PreferenceStore::SetCurrent(nullptr);
     engine::EventsFile::SetCurrent(nullptr);
-    return 0;
+    return status;
 }
 
 } // namespace app
