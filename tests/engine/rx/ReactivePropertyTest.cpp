@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@ struct WriteCase {
     std::vector<int> writes;
     std::vector<int> delivered;
 };
+void PrintTo(const WriteCase& c, std::ostream* out) { *out << c.name; }
 
 class ReactivePropertyWrites : public ::testing::TestWithParam<WriteCase> {};
 
