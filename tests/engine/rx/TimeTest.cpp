@@ -2,10 +2,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "engine/rx/CompositeDisposable.h"
 #include "engine/rx/EveryUpdate.h"
 #include "engine/rx/LiveSubscriptionCount.h"
 #include "engine/rx/Subject.h"
@@ -233,6 +235,29 @@ TEST(RxWithoutEngine, HandlesOutliveTheirEngine)
     every.Dispose();
     delayed.Dispose();
     source.OnNext(2);
+    EXPECT_EQ(engine::rx::LiveSubscriptionCount(), baseline);
+}
+
+// The last owner of a presenter sits in a pending callback; when the engine goes away, freeing
+// that callback destroys the presenter, whose bag ends its other subscriptions on the same queues.
+TEST(RxWithoutEngine, TeardownThatEndsOtherSubscriptions)
+{
+    struct Presenter {
+        engine::rx::CompositeDisposable bag;
+    };
+    const std::size_t baseline = engine::rx::LiveSubscriptionCount();
+    {
+        test::SceneTestContext context;
+        for (int i = 0; i < 4; ++i) {
+            auto presenter = std::make_shared<Presenter>();
+            // The owning callbacks come first in both lists, so they are freed while the bag's are queued.
+            Disposable timer = engine::rx::Timer(1.0).Subscribe([presenter] {});
+            Disposable every = engine::rx::EveryUpdate().Subscribe([presenter](std::int64_t) {});
+            engine::rx::Timer(5.0 + i).Subscribe([] {}).AddTo(presenter->bag);
+            engine::rx::EveryUpdate().Subscribe([](std::int64_t) {}).AddTo(presenter->bag);
+        }
+        context.Step(2);
+    }
     EXPECT_EQ(engine::rx::LiveSubscriptionCount(), baseline);
 }
 
