@@ -144,8 +144,10 @@ TEST_F(RxTimeTest, DisposingCancelsPendingDeliveries)
     Disposable timer = engine::rx::Timer(0.5).Subscribe([&] { ++delivered; });
     source.OnNext(1);
     source.OnNext(2);
+    EXPECT_EQ(context.engine.Timers().Count(), 3u);
     delayed.Dispose();
     timer.Dispose();
+    EXPECT_EQ(context.engine.Timers().Count(), 0u);
     EXPECT_FALSE(source.HasObservers());
     context.Step(60);
     EXPECT_EQ(delivered, 0);
