@@ -13,6 +13,9 @@ class CallbackList {
 public:
     using Callback = std::function<void(Args...)>;
 
+    // Moved out first: freeing a callback may run destructors that remove other callbacks here.
+    ~CallbackList() { auto entries = std::exchange(_entries, {}); }
+
     int Add(Callback callback)
     {
         const int id = _nextId++;

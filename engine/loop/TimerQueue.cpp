@@ -1,6 +1,7 @@
 #include "engine/loop/TimerQueue.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/loop/Clock.h"
 
@@ -82,9 +83,10 @@ void TimerQueue::RunDue()
 
 void TimerQueue::Clear()
 {
-    _scaled.clear();
-    _unscaled.clear();
-    _firing.clear();
+    // Moved out first: freeing a callback may run destructors that cancel or set timers here.
+    auto scaled = std::exchange(_scaled, {});
+    auto unscaled = std::exchange(_unscaled, {});
+    auto firing = std::exchange(_firing, {});
 }
 
 } // namespace engine

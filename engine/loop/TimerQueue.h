@@ -16,6 +16,7 @@ public:
     using TimerId = std::uint64_t;
 
     explicit TimerQueue(const Clock& clock) : _clock(clock) {}
+    ~TimerQueue() { Clear(); }
 
     TimerId After(double seconds, std::function<void()> callback, bool unscaled = false);
     /// Cancels a pending timer; unknown or fired ids are ignored.

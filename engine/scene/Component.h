@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -56,10 +57,13 @@ public:
     }
     void RemoveDestroyListener(int id)
     {
-        for (auto& listener : _destroyListeners) {
-            if (listener.first == id) {
-                listener.second = nullptr;
-            }
+        // Erased, not blanked: a long-lived component that ties and drops many subscriptions keeps
+        // a short list. (The destroy pass takes the list out before it calls the listeners.)
+        auto removed = std::find_if(_destroyListeners.begin(), _destroyListeners.end(),
+                                    [id](const auto& listener) { return listener.first == id; });
+        if (removed != _destroyListeners.end()) {
+            auto listener = std::move(removed->second);
+            _destroyListeners.erase(removed);
         }
     }
 
