@@ -22,12 +22,22 @@ TimerQueue::TimerId TimerQueue::After(double seconds, std::function<void()> call
 
 void TimerQueue::Cancel(TimerId id)
 {
+    // The callback is destroyed only after the queues are consistent again: its captures may
+    // cancel other timers from their destructors.
+    std::function<void()> doomed;
     for (auto* queue : {&_scaled, &_unscaled}) {
-        std::erase_if(*queue, [id](const Entry& entry) { return entry.id == id; });
+        for (auto it = queue->begin(); it != queue->end(); ++it) {
+            if (it->id == id) {
+                doomed = std::move(it->callback);
+                queue->erase(it);
+                break;
+            }
+        }
     }
     // A timer of the pass being fired stays in place, blanked, so the pass's indices hold.
     for (Entry& entry : _firing) {
-        if (entry.id == id) {
+        if (entry.id == id && entry.callback) {
+            doomed = std::move(entry.callback);
             entry.callback = nullptr;
         }
     }
