@@ -270,7 +270,7 @@ std::vector<TextRun> RichText::Parse(std::string_view markup)
         if (const auto tag = ParseTag(body, open)) {
             Append(runs, pending, open.Style());
             if (tag->kind == TagKind::Break) {
-                pending = "\n";
+                pending.push_back('\n'); // empty after the Append above
                 Append(runs, pending, open.Style());
             } else {
                 open.Apply(*tag);

@@ -8,18 +8,17 @@
 
 #include <glm/vec2.hpp>
 
+#include "engine/loop/Engine.h"
 #include "engine/render/DrawList2D.h"
 #include "engine/scene/Object.h"
 
 namespace engine {
 
 class Canvas;
-class Engine;
 class GameObject;
 class Graphic;
 class RichLabel;
 class Selectable;
-struct PointerState;
 
 /// A pointer target under a point. The pointers stay valid until the end of the frame's destroys.
 struct UiHit {
@@ -41,7 +40,7 @@ class UiSystem {
 public:
     /// Works on `engine`'s scenes and pointer. With `updateEveryFrame`, Update() runs in the
     /// engine's every-frame stream (after the every-frame hooks), whatever the time scale.
-    explicit UiSystem(Engine& engine, bool updateEveryFrame = true);
+    explicit UiSystem(Engine& engine = Engine::Current(), bool updateEveryFrame = true);
     ~UiSystem();
     UiSystem(const UiSystem&) = delete;
     UiSystem& operator=(const UiSystem&) = delete;
@@ -69,7 +68,8 @@ public:
     /// The same for an object path ("Canvas/Panel/Button"); an unknown path logs a warning.
     bool Click(std::string_view path);
 
-    /// Appends the quads of every active canvas, in order.
+    /// Appends the quads of every active canvas, in order. The quads point at textures owned by
+    /// sprites and fonts: build the list afresh each frame rather than keeping it.
     void BuildDrawList(DrawList2D& list) const;
 
     /// The active root canvases, bottom first.
