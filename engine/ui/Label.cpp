@@ -1,5 +1,6 @@
 #include "engine/ui/Label.h"
 
+#include <glm/glm.hpp>
 #include <nlohmann/json.hpp>
 
 #include "engine/ui/Canvas.h"
@@ -27,7 +28,8 @@ TextLayoutSettings Label::SettingsFor(const UiSpace& space) const
     TextLayoutSettings settings;
     settings.fontSize = _fontSize;
     settings.rasterScale = space.canvasScale;
-    settings.box = space.ReferenceSize();
+    // Rounded, so that a scale tween (which scales rectangle and pixel scale alike) keeps the cache.
+    settings.box = glm::round(space.ReferenceSize() * 64.0f) / 64.0f;
     settings.wrapWidth = _wrap ? settings.box.x : 0.0f;
     // A zero-width box (a scale tween at 0) lays out unwrapped rather than one character a line.
     if (_wrap && settings.wrapWidth <= 0.0f) {
@@ -36,7 +38,6 @@ TextLayoutSettings Label::SettingsFor(const UiSpace& space) const
     settings.horizontal = _horizontal;
     settings.vertical = _vertical;
     settings.lineSpacing = _lineSpacing;
-    settings.color = Color();
     return settings;
 }
 
@@ -81,7 +82,9 @@ void Label::AppendQuads(DrawList2D& list, const UiSpace& space, float groupAlpha
     if (groupAlpha <= 0.0f || Color().a <= 0.0f || space.pixelScale.x <= 0.0f || space.pixelScale.y <= 0.0f) {
         return;
     }
-    LayoutIn(space).AppendQuads(list, space, groupAlpha);
+    glm::vec4 tint = Color();
+    tint.a *= groupAlpha;
+    LayoutIn(space).AppendQuads(list, space, tint);
 }
 
 void Label::DumpState(nlohmann::json& out) const

@@ -14,7 +14,8 @@ class Font;
 
 /// Text drawn in its element's rectangle: UTF-8 text, a font size in reference pixels, the
 /// colour, alignment, wrapping at the rectangle's width and a line spacing. The layout is kept
-/// until the text, a setting, the rectangle's size, the canvas scale or the font's atlas changes.
+/// until the text, a setting, the rectangle's size, the canvas scale or the font's atlas changes; colour
+/// and alpha changes (fades) and scale changes reuse it.
 class Label : public Graphic {
 public:
     const std::string& Text() const { return _text; }

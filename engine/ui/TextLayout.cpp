@@ -251,9 +251,9 @@ void TextLayout::BuildOnce(Font& font, const std::vector<TextRun>& runs, const T
             glyph.advance = item.advance;
             glyph.line = static_cast<int>(l);
             glyph.link = runLinks[item.run];
-            glyph.color = settings.color;
             if (style.color) {
-                glyph.color = glm::vec4(glm::vec3(*style.color), style.color->a * settings.color.a);
+                glyph.color = *style.color;
+                glyph.ownColor = true;
             }
             glyph.cell = {{pen, top - box.height}, {pen + item.advance, top}};
             if (item.glyph.texture) {
@@ -271,11 +271,11 @@ void TextLayout::BuildOnce(Font& font, const std::vector<TextRun>& runs, const T
                 const float half = item.metrics.underlineThickness * 0.5f;
                 UiRect bar{{pen, middle - half}, {pen + item.advance, middle + half}};
                 TextUnderline* last = _underlines.empty() ? nullptr : &_underlines.back();
-                if (last && last->color == glyph.color && std::abs(last->rect.max.x - pen) < 0.01f &&
+                if (last && last->color == glyph.color && last->ownColor == glyph.ownColor && std::abs(last->rect.max.x - pen) < 0.01f &&
                     last->rect.min.y == bar.min.y && last->rect.max.y == bar.max.y) {
                     last->rect.max.x = bar.max.x;
                 } else {
-                    _underlines.push_back({bar, glyph.color});
+                    _underlines.push_back({bar, glyph.color, glyph.ownColor});
                 }
             }
             pen += item.advance;
@@ -298,15 +298,17 @@ std::string TextLayout::LinkAt(glm::vec2 point) const
     return {};
 }
 
-void TextLayout::AppendQuads(DrawList2D& list, const UiSpace& space, float alpha) const
+void TextLayout::AppendQuads(DrawList2D& list, const UiSpace& space, const glm::vec4& tint) const
 {
+    auto colorOf = [&tint](const glm::vec4& own, bool hasOwn) {
+        return hasOwn ? glm::vec4(own.r, own.g, own.b, own.a * tint.a) : tint;
+    };
     for (const auto& glyph : _glyphs) {
         if (!glyph.texture) {
             continue;
         }
         Quad2D quad;
-        quad.color = glyph.color;
-        quad.color.a *= alpha;
+        quad.color = colorOf(glyph.color, glyph.ownColor);
         if (quad.color.a <= 0.0f) {
             continue;
         }
@@ -321,8 +323,7 @@ void TextLayout::AppendQuads(DrawList2D& list, const UiSpace& space, float alpha
     }
     for (const auto& underline : _underlines) {
         Quad2D quad;
-        quad.color = underline.color;
-        quad.color.a *= alpha;
+        quad.color = colorOf(underline.color, underline.ownColor);
         if (quad.color.a <= 0.0f) {
             continue;
         }

@@ -32,7 +32,6 @@ struct TextLayoutSettings {
     VerticalAlign vertical = VerticalAlign::Top;
     /// Multiplies every line's height.
     float lineSpacing = 1.0f;
-    glm::vec4 color{1.0f};
 
     friend bool operator==(const TextLayoutSettings&, const TextLayoutSettings&) = default;
 };
@@ -46,7 +45,9 @@ struct LaidOutGlyph {
     glm::vec2 uvMax{0.0f};
     /// The atlas page, nullptr when nothing is drawn.
     const Texture* texture = nullptr;
+    /// The colour tag's colour when `ownColor`; otherwise the label's colour applies when drawn.
     glm::vec4 color{1.0f};
+    bool ownColor = false;
     /// The character's cell: its advance across, its line's height up.
     UiRect cell;
     float advance = 0.0f;
@@ -68,6 +69,7 @@ struct TextLine {
 struct TextUnderline {
     UiRect rect;
     glm::vec4 color{1.0f};
+    bool ownColor = false;
 };
 
 /// Text set into lines: glyphs from the font's atlas, line breaks at spaces for Latin text and
@@ -95,8 +97,9 @@ public:
     std::string LinkAt(glm::vec2 point) const;
 
     /// Appends glyph and underline quads for a box laid out in `space`; glyphs snap to whole
-    /// pixels. `alpha` multiplies every colour; invisible quads are left out.
-    void AppendQuads(DrawList2D& list, const UiSpace& space, float alpha) const;
+    /// pixels. Characters without a colour tag take `tint`; tagged ones keep their red, green and
+    /// blue, and `tint`'s alpha multiplies theirs. Invisible quads are left out.
+    void AppendQuads(DrawList2D& list, const UiSpace& space, const glm::vec4& tint) const;
 
 private:
     void BuildOnce(Font& font, const std::vector<TextRun>& runs, const TextLayoutSettings& settings);

@@ -3,6 +3,7 @@
 #include "engine/render/Sprite.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/Label.h"
+#include "engine/ui/RichLabel.h"
 #include "engine/ui/UiGroup.h"
 #include "tests/engine/ui/UiTestScene.h"
 
@@ -104,6 +105,37 @@ TEST_F(DrawListTest, LabelGlyphsLieInTheLabelAndUseTheAtlas)
         coverage = std::max(coverage, first.texture->GetPixel(x, row).a);
     }
     EXPECT_GT(coverage, 0.5f); // the stroke of the "C" crosses its middle row
+}
+
+TEST_F(DrawListTest, TextColoursCombineAndFadesKeepTheLayout)
+{
+    // Underlines draw as solid quads even with the box metric, so no font file is needed here.
+    test::LogCapture quiet;
+    engine::GameObject& canvas = MakeCanvas("Canvas");
+    engine::GameObject& object = MakeBox(canvas, "Text", {0, 0}, {600, 200});
+    object.AddComponent<engine::UiGroup>().SetAlpha(0.5f);
+    auto& label = object.AddComponent<engine::RichLabel>();
+    label.SetFont(engine::Font::Load({}));
+    label.SetText("<u><color=#f00>R</color>G</u>");
+    label.SetColor({0, 0, 1, 0.5f});
+
+    engine::DrawList2D list;
+    ui.BuildDrawList(list);
+    ASSERT_EQ(list.quads.size(), 2u);
+    EXPECT_EQ(list.quads[0].color, glm::vec4(1, 0, 0, 0.25f)); // the tag's colour, alphas multiplied
+    EXPECT_EQ(list.quads[1].color, glm::vec4(0, 0, 1, 0.25f)); // the label's colour
+    EXPECT_LT(list.quads[0].max.x, list.quads[1].max.x);
+
+    // A fade and a scale change draw differently but reuse the laid-out glyphs.
+    const auto* glyphs = label.Layout().Glyphs().data();
+    label.SetAlpha(1.0f);
+    object.transform().SetLocalScale({1.37f, 1.37f, 1.0f});
+    list.Clear();
+    ui.BuildDrawList(list);
+    EXPECT_EQ(list.quads[1].color, glm::vec4(0, 0, 1, 0.5f));
+    EXPECT_EQ(label.Layout().Glyphs().data(), glyphs);
+    label.SetText("<u>other</u>");
+    EXPECT_EQ(label.Layout().Glyphs().size(), 5u);
 }
 
 } // namespace
