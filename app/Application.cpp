@@ -20,6 +20,9 @@
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/Screen.h"
+#include "engine/ui/UiScreen.h"
+#include "engine/ui/UiSystem.h"
 #include "engine/scene/SceneDump.h"
 #include "game/GameScenes.h"
 
@@ -122,10 +125,24 @@ int Application::Run()
         engine::Log::Warning("--screenshot is ignored in headless mode: nothing is drawn");
     }
 
-    // A replay's pointer replaces the real one.
+    // The UI lays out in the drawable's pixels (1080x1920 headless), handles the pointer once a
+    // frame and is drawn over every camera.
+    engine::UiScreen::SetSource([] { return glm::ivec2(engine::Screen::Width(), engine::Screen::Height()); });
+    engine::UiSystem ui(engine);
+    engine::DrawList2D overlay;
+    if (renderer) {
+        renderer->SetOverlayProvider([&ui, &overlay]() -> const engine::DrawList2D& {
+            overlay.Clear();
+            ui.BuildDrawList(overlay);
+            return overlay;
+        });
+    }
+
+    // A replay's pointer replaces the real one; its clicks go to the UI.
     std::unique_ptr<engine::ScriptedPointerSource> scripted;
     if (replay) {
-        scripted = std::make_unique<engine::ScriptedPointerSource>(replay->events, WorldToScreen);
+        scripted = std::make_unique<engine::ScriptedPointerSource>(
+            replay->events, WorldToScreen, [&ui](const std::string& path) { ui.Click(path); });
         engine.SetPointerSource(scripted.get());
     }
 
@@ -181,6 +198,10 @@ int Application::Run()
     engine.Shutdown();
     engine.SetPointerSource(nullptr);
     engine.SetRenderer(nullptr);
+    if (renderer) {
+        renderer->SetOverlayProvider({});
+    }
+    engine::UiScreen::SetSource({});
     renderer.reset();
     platform.reset();
     engine::PreferenceStore::SetCurrent(nullptr);
