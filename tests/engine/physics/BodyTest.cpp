@@ -272,5 +272,34 @@ TEST_F(BodyTest, ContinuousDetectionStopsAFastSmallBodyAtAThinBox)
     }
 }
 
+TEST_F(BodyTest, ContinuousDetectionAlsoStopsAFastCompoundBody)
+{
+    world.SetGravity({0.0f, 0.0f, 0.0f});
+    StaticBox("Wall", {0.0f, 0.0f, 0.0f}, {4.0f, 4.0f, 0.05f});
+    for (const auto mode : {CollisionDetectionMode::Discrete, CollisionDetectionMode::Continuous}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        // Two small capsules side by side.
+        engine::GameObject& pair = Object("Pair", {0.0f, 0.0f, -10.1f});
+        for (float x : {-0.1f, 0.1f}) {
+            auto& part = pair.AddComponent<engine::CapsuleCollider>();
+            part.SetRadius(0.05f);
+            part.SetHeight(0.3f);
+            part.SetCenter({x, 0.0f, 0.0f});
+        }
+        auto& body = pair.AddComponent<engine::Rigidbody>();
+        body.SetDetectionMode(mode);
+        body.SetVelocity({0.0f, 0.0f, 150.0f});
+        Steps(10);
+        const float z = pair.transform().Position().z;
+        if (mode == CollisionDetectionMode::Discrete) {
+            EXPECT_GT(z, 5.0f);
+        } else {
+            EXPECT_LT(z, 0.0f);
+        }
+        engine::Destroy(pair);
+        Steps(1);
+    }
+}
+
 } // namespace
 } // namespace physics_test

@@ -120,7 +120,7 @@ TEST_F(ContactTest, StaticAndKinematicContactsAreNotCollisions)
 
 TEST_F(ContactTest, RemovingAColliderMidContactIsSafe)
 {
-    engine::BoxCollider& ground = Ground();
+    const engine::Handle<engine::BoxCollider> ground(Ground());
     engine::Rigidbody& cube = DynamicCube("Cube", {0.0f, 1.0f, 0.0f});
     auto& log = cube.gameObject().AddComponent<ContactRecorder>();
     // On the first touch the ground goes away and another box is added under the cube, deeper down.
@@ -135,7 +135,7 @@ TEST_F(ContactTest, RemovingAColliderMidContactIsSafe)
     };
     Steps(60);
     ASSERT_GE(log.collisions.size(), 1u);
-    EXPECT_FALSE(engine::Handle<engine::BoxCollider>(ground));
+    EXPECT_FALSE(ground);
     Steps(120);
     // Fell off the removed ground onto the lower box.
     EXPECT_NEAR(cube.transform().Position().y, -4.5f, 0.05f);
