@@ -1,12 +1,11 @@
 #pragma once
 
+#include "engine/scene/PrimitiveType.h"
+
 namespace engine {
 
 class Collider;
 class GameObject;
-
-/// The built-in shapes objects can be made as (meshes come from the render side).
-enum class PrimitiveType { Sphere, Capsule, Cylinder, Cube, Plane, Quad };
 
 /// Adds the collider a primitive object carries and returns it:
 /// - Cube: a box of size 1;
