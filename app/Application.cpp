@@ -13,6 +13,8 @@
 #include "engine/input/ScriptedPointerSource.h"
 #include "engine/loop/Engine.h"
 #include "engine/loop/HeadlessDriver.h"
+#include "engine/physics/LayerCollisionMatrix.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/EventsFile.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/SdlPlatform.h"
@@ -89,6 +91,18 @@ int Application::Run()
         }
         replay = std::move(parsed.script);
     }
+
+    // Physics: one world for the run, with the project's layer table.
+    engine::PhysicsWorld physics;
+    {
+        const std::filesystem::path layersFile = std::filesystem::path(PELORIN_CONTENT_DIR) / "physics" / "layers.json";
+        engine::LayerMatrixResult layers = engine::LayerCollisionMatrix::LoadFile(layersFile);
+        if (!layers.Ok()) {
+            return Fail(2, layers.error);
+        }
+        physics.SetLayers(*layers.matrix);
+    }
+    engine.SetPhysics(&physics);
 
     // The preference store: saved on Save(), on pause and at a clean exit.
     engine::PreferenceStore prefs;
@@ -196,6 +210,7 @@ int Application::Run()
     }
 
     engine.Shutdown();
+    engine.SetPhysics(nullptr);
     engine.SetPointerSource(nullptr);
     engine.SetRenderer(nullptr);
     if (renderer) {
