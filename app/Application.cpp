@@ -16,6 +16,7 @@
 #include "engine/physics/LayerCollisionMatrix.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/EventsFile.h"
+#include "engine/rx/LiveSubscriptionCount.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/SdlPlatform.h"
 #include "engine/prefs/DefaultDataDir.h"
@@ -58,6 +59,7 @@ bool WriteDump(const std::string& path, engine::Engine& engine)
     nlohmann::json dump = engine::DumpScenes(engine.Scenes());
     dump["frame"] = engine.GetClock().frameCount;
     dump["time"] = engine.GetClock().time;
+    dump["liveSubscriptions"] = engine::rx::LiveSubscriptionCount();
     out << dump.dump(1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
     return static_cast<bool>(out);
 }
