@@ -164,6 +164,12 @@ int Application::Run()
 
     RegisterDemoScene(engine.Scenes());
     game::RegisterGameScenes(engine.Scenes());
+    if (replay) {
+        if (std::string error = game::PrepareReplayRun(replay->stage, replay->settings, _options.replayFile);
+            !error.empty()) {
+            return Fail(2, error);
+        }
+    }
     const std::string first = _options.scene.empty() ? std::string(kDemoSceneName) : _options.scene;
     if (!engine.Scenes().IsRegistered(first)) {
         return Fail(2, "unknown scene \"" + first + "\"");

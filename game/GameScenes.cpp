@@ -1,12 +1,34 @@
 #include "game/GameScenes.h"
 
+#include <nlohmann/json.hpp>
+
+#include "engine/prefs/PreferenceStore.h"
 #include "engine/scene/SceneManager.h"
+#include "game/GameScene.h"
+#include "game/core/GameDataManager.h"
+#include "game/core/GameSettingsOverrides.h"
+#include "game/flow/EngineStore.h"
 
 namespace game {
 
 void RegisterGameScenes(engine::SceneManager& scenes)
 {
-    (void)scenes;
+    RegisterGameScene(scenes);
+}
+
+std::string PrepareReplayRun(std::optional<int> stage, const nlohmann::json& settings, const std::string& source)
+{
+    if (!settings.is_null() && !(settings.is_object() && settings.empty())) {
+        if (std::string error = Core::ApplyGameSettings(settings, source + ": settings"); !error.empty()) {
+            return error;
+        }
+    }
+    if (stage) {
+        // As the stage loop stores it: directly under "StageNo", saved at once.
+        SDM::EngineStore().SetInt(PEL::Presenter::GameDataManager::kStageNoKey, *stage);
+        SDM::SaveEngineStore();
+    }
+    return {};
 }
 
 } // namespace game

@@ -66,11 +66,6 @@ void ParticleSystem::OnCreate()
     s.direction = Finite(length) && length > 1e-6f ? s.direction / length : glm::vec3(0.0f, 1.0f, 0.0f);
     _random.seed(s.seed);
     _particles.reserve(static_cast<std::size_t>(s.count));
-    if (s.emitDuration <= 0.0f) {
-        while (_emitted < s.count) {
-            Emit();
-        }
-    }
 }
 
 void ParticleSystem::Emit()
@@ -127,11 +122,13 @@ void ParticleSystem::OnUpdate()
         return;
     }
     _time += dt;
-    if (_settings.emitDuration > 0.0f) {
-        const int due = std::min(_settings.count, static_cast<int>(std::ceil(_settings.count * _time / _settings.emitDuration)));
-        while (_emitted < due) {
-            Emit();
-        }
+    // Births start on the first frame, so the effect appears where it was placed after creation.
+    const int due = _settings.emitDuration <= 0.0f
+                        ? _settings.count
+                        : std::min(_settings.count,
+                                   static_cast<int>(std::ceil(_settings.count * _time / _settings.emitDuration)));
+    while (_emitted < due) {
+        Emit();
     }
     for (Particle& particle : _particles) {
         if (particle.alive) {

@@ -20,7 +20,8 @@ class Mesh;
 /// A burst of particles from its object: each particle is a small child object with a shared
 /// mesh and a material of its own, thrown out in a cone around `direction`, slowed by `drag`,
 /// pulled by `gravity`, growing from `startSize` to `endSize` and fading from `startColor` to
-/// `endColor` over its lifetime. Particles are born over the first `emitDuration` seconds.
+/// `endColor` over its lifetime. Particles are born over the first `emitDuration` seconds, from
+/// the first frame after creation on (so the object may be placed after it is made).
 /// Scaled game time, advanced in the every-frame phase (nothing moves at time scale 0).
 ///
 /// With `destroyWhenDone` (the default) the effect removes its own object once the last particle

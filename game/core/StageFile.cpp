@@ -219,7 +219,7 @@ StageParseResult ParseStage(std::string_view text, const std::string& fileName)
         if (!reader.Point(root["start"], "start", StageField::kHalfWidth, StageField::kHalfHeight, stage.start)) {
             return false;
         }
-        if (!reader.Number(root["lavaHeight"], "lavaHeight", -StageField::kHalfHeight, StageField::kHalfHeight,
+        if (!reader.Number(root["lavaHeight"], "lavaHeight", StageField::kLavaStartHeight, StageField::kHalfHeight,
                            stage.lavaHeight)) {
             return false;
         }

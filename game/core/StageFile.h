@@ -51,6 +51,9 @@ struct StageData {
 struct StageField {
     static constexpr float kHalfWidth = 5.4f;
     static constexpr float kHalfHeight = 9.6f;
+    /// Height of the lava's surface when a stage begins, just above the bottom of the screen; a
+    /// stage's lava rises from here.
+    static constexpr float kLavaStartHeight = -8.8f;
 };
 
 /// A parsed stage, or the reason there is none: "<file>: <field>: <what is wrong>".

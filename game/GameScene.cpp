@@ -1,0 +1,293 @@
+#include "game/GameScene.h"
+
+#include <cmath>
+#include <string>
+
+#include <glm/trigonometric.hpp>
+
+#include "engine/di/Container.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/platform/Log.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/PrimitiveMesh.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/render/Texture.h"
+#include "engine/rx/CompositeDisposable.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneManager.h"
+#include "game/core/GameDataManager.h"
+#include "game/core/GamePhaseDomain.h"
+#include "game/core/PhaseEventsPresenter.h"
+#include "game/core/SceneDisposer.h"
+#include "game/core/StageDrawerPresenter.h"
+#include "game/core/StageManager.h"
+#include "game/core/StagePresenter.h"
+#include "game/play/LavaSurface.h"
+#include "game/play/MagmaPresenter.h"
+#include "game/play/SmokeEffect.h"
+
+#if __has_include("game/drawing/CreateDrawMesh.h")
+#include "game/drawing/CreateDrawMesh.h"
+#define PELORIN_HAS_DRAWER 1
+#else
+#define PELORIN_HAS_DRAWER 0
+#endif
+
+namespace game {
+namespace {
+
+using PEL::Data::StageBox;
+using PEL::Data::StageData;
+using PEL::Data::StageField;
+
+/// Layer of the NG areas: the drawer's screen ray looks for them there.
+constexpr int kNgAreaLayer = 6;
+/// The camera stands this far in front of the drawing plane.
+constexpr float kCameraDistance = 20.0f;
+/// How deep (along z) ground pieces and obstacles are: thick enough to read as blocks.
+constexpr float kBlockDepth = 2.0f;
+
+/// The scene's own bindings: the disposable bag that SceneDisposer empties and the phase holder,
+/// one of each per load of the scene.
+void InstallSceneBindings(engine::Container& container)
+{
+    container.Bind<engine::rx::CompositeDisposable>().AsCached();
+    container.BindInterfacesTo<GPM::GamePhaseDomain>().AsCached();
+}
+
+std::shared_ptr<engine::Texture> VerticalGradient(const char* name, glm::vec4 bottom, glm::vec4 top)
+{
+    auto texture = std::make_shared<engine::Texture>(2, 64);
+    texture->SetName(name);
+    for (int y = 0; y < 64; ++y) {
+        const float t = static_cast<float>(y) / 63.0f;
+        for (int x = 0; x < 2; ++x) {
+            texture->SetPixel(x, y, bottom + (top - bottom) * t);
+        }
+    }
+    texture->Apply();
+    return texture;
+}
+
+/// Diagonal warning stripes for the NG areas.
+std::shared_ptr<engine::Texture> StripeTexture()
+{
+    constexpr int kSize = 32;
+    auto texture = std::make_shared<engine::Texture>(kSize, kSize);
+    texture->SetName("NgStripes");
+    for (int y = 0; y < kSize; ++y) {
+        for (int x = 0; x < kSize; ++x) {
+            const bool stripe = ((x + y) / 8) % 2 == 0;
+            texture->SetPixel(x, y, stripe ? glm::vec4(1.0f, 1.0f, 1.0f, 1.0f) : glm::vec4(1.0f, 1.0f, 1.0f, 0.35f));
+        }
+    }
+    texture->Apply();
+    return texture;
+}
+
+/// The materials every stage shares (one set per build of the scene).
+struct StageLook {
+    std::shared_ptr<engine::Mesh> cube = engine::CreatePrimitiveMesh(engine::PrimitiveType::Cube);
+    std::shared_ptr<engine::Mesh> disc = engine::CreatePrimitiveMesh(engine::PrimitiveType::Cylinder);
+    std::shared_ptr<engine::Material> ground = engine::Material::Create({0.46f, 0.52f, 0.62f, 1.0f});
+    std::shared_ptr<engine::Material> obstacle = engine::Material::Create({0.30f, 0.31f, 0.40f, 1.0f});
+    std::shared_ptr<engine::Material> ngArea;
+    std::shared_ptr<engine::Material> startMarker;
+
+    StageLook()
+    {
+        ground->name = "Ground";
+        obstacle->name = "Obstacle";
+        ngArea = engine::Material::Create({0.95f, 0.22f, 0.30f, 0.45f}, false);
+        ngArea->name = "NgArea";
+        ngArea->transparent = true;
+        ngArea->texture = StripeTexture();
+        startMarker = engine::Material::Create({1.0f, 1.0f, 1.0f, 0.28f}, false);
+        startMarker->name = "StartMarker";
+        startMarker->transparent = true;
+    }
+};
+
+engine::GameObject& AddBlock(engine::Scene& scene, engine::GameObject& parent, const std::string& name,
+                             const StageBox& box, float depth, const std::shared_ptr<engine::Mesh>& mesh,
+                             const std::shared_ptr<engine::Material>& material)
+{
+    engine::GameObject& object = scene.CreateObject(name, &parent.transform());
+    object.transform().SetPosition({box.position.x, box.position.y, 0.0f});
+    object.transform().SetEulerAngles({0.0f, 0.0f, box.rotation});
+    object.transform().SetLocalScale({box.size.x, box.size.y, depth});
+    object.AddComponent<engine::MeshFilter>(mesh);
+    object.AddComponent<engine::MeshRenderer>(material);
+    object.AddComponent<engine::BoxCollider>();
+    return object;
+}
+
+PEL::Presenter::StagePresenter& BuildStage(engine::Scene& scene, engine::GameObject& parent, const StageData& data,
+                                           std::size_t index, const StageLook& look)
+{
+    char name[16];
+    std::snprintf(name, sizeof name, "Stage%02zu", index + 1);
+    engine::GameObject& root = scene.CreateObject(name, &parent.transform());
+
+    engine::GameObject& start = scene.CreateObject("JumpStartPosition", &root.transform());
+    start.transform().SetPosition({data.start.x, data.start.y, 0.0f});
+    // A faint disc behind the start point shows where the character comes from.
+    engine::GameObject& marker = scene.CreateObject("StartMarker", &start.transform());
+    marker.transform().SetLocalPosition({0.0f, 0.0f, 1.2f});
+    marker.transform().SetEulerAngles({90.0f, 0.0f, 0.0f});
+    marker.transform().SetLocalScale({1.6f, 0.02f, 1.6f});
+    marker.AddComponent<engine::MeshFilter>(look.disc);
+    marker.AddComponent<engine::MeshRenderer>(look.startMarker);
+
+    for (std::size_t i = 0; i < data.ground.size(); ++i) {
+        AddBlock(scene, root, "Ground" + std::to_string(i), data.ground[i], kBlockDepth, look.cube, look.ground)
+            .SetTag("Ground");
+    }
+    for (std::size_t i = 0; i < data.obstacles.size(); ++i) {
+        AddBlock(scene, root, "Obstacle" + std::to_string(i), data.obstacles[i], kBlockDepth, look.cube, look.obstacle)
+            .SetTag("Obstacle");
+    }
+    for (std::size_t i = 0; i < data.ngAreas.size(); ++i) {
+        // Thin, in front of the blocks, and a trigger: it refuses drawing and blocks nothing.
+        engine::GameObject& area = AddBlock(scene, root, "NgArea" + std::to_string(i), data.ngAreas[i], 0.2f,
+                                            look.cube, look.ngArea);
+        area.SetLayer(kNgAreaLayer);
+        area.transform().SetPosition({data.ngAreas[i].position.x, data.ngAreas[i].position.y, -1.2f});
+        area.GetComponent<engine::BoxCollider>()->SetTrigger(true);
+    }
+
+    auto& stage = root.AddComponent<PEL::Presenter::StagePresenter>();
+    stage._heightMagma = data.lavaHeight;
+    stage._jumpStartPosition = engine::Handle<engine::GameObject>(start);
+    stage._stageName = data.name;
+    return stage;
+}
+
+void BuildCameraAndLight(engine::Scene& scene)
+{
+    engine::GameObject& cameraObject = scene.CreateObject("Main Camera");
+    cameraObject.SetTag("MainCamera");
+    cameraObject.transform().SetPosition({0.0f, 0.0f, -kCameraDistance});
+    auto& camera = cameraObject.AddComponent<engine::Camera>();
+    // The stage field fills the height of the screen at the drawing plane.
+    camera.fieldOfView = 2.0f * glm::degrees(std::atan(StageField::kHalfHeight / kCameraDistance));
+    camera.nearClipPlane = 0.5f;
+    camera.farClipPlane = 100.0f;
+    camera.backgroundColor = {0.08f, 0.08f, 0.14f, 1.0f};
+
+    engine::GameObject& light = scene.CreateObject("Directional Light");
+    light.transform().SetEulerAngles({40.0f, -25.0f, 0.0f});
+    light.AddComponent<engine::Light>().intensity = 0.9f;
+    engine::RenderSettings::SetAmbientLight({0.36f, 0.36f, 0.42f});
+
+    // Night sky over a warm glow from below, far behind the stage.
+    engine::GameObject& backdrop = scene.CreateObject("Backdrop");
+    backdrop.transform().SetPosition({0.0f, 0.0f, 12.0f});
+    auto quad = engine::Mesh::Create("Backdrop");
+    constexpr float kHalf = 20.0f;
+    quad->SetVertices({{-kHalf, -kHalf, 0.0f}, {-kHalf, kHalf, 0.0f}, {kHalf, kHalf, 0.0f}, {kHalf, -kHalf, 0.0f}});
+    quad->SetUv({{0.0f, 0.0f}, {0.0f, 1.0f}, {1.0f, 1.0f}, {1.0f, 0.0f}});
+    quad->SetTriangles({0, 1, 2, 0, 2, 3});
+    quad->RecalculateNormals();
+    auto sky = engine::Material::Create(glm::vec4(1.0f), false);
+    sky->name = "Backdrop";
+    sky->texture = VerticalGradient("Sky", {0.42f, 0.16f, 0.12f, 1.0f}, {0.07f, 0.09f, 0.20f, 1.0f});
+    backdrop.AddComponent<engine::MeshFilter>(quad);
+    backdrop.AddComponent<engine::MeshRenderer>(sky);
+}
+
+} // namespace
+
+void BuildGameScene(engine::Scene& scene, const PEL::Data::StageList& stages)
+{
+    engine::Container::CreateForScene(scene, InstallSceneBindings);
+
+    // Lifetime objects first: the phase lines see every change the others make.
+    scene.CreateObject("PhaseEvents").AddComponent<PEL::Presenter::PhaseEventsPresenter>();
+    scene.CreateObject("SceneDisposer").AddComponent<ZUQ::Presenter::SceneDisposer>();
+    auto& gameData = scene.CreateObject("GameDataManager").AddComponent<PEL::Presenter::GameDataManager>();
+
+    BuildCameraAndLight(scene);
+
+#if PELORIN_HAS_DRAWER
+    engine::GameObject& drawerObject = scene.CreateObject("CreateDrawMesh");
+    auto& drawer = drawerObject.AddComponent<PEL::Presenter::CreateDrawMesh>();
+    {
+        using PEL::Presenter::CreateDrawMesh;
+        CreateDrawMesh::Settings settings = drawer.GetSettings();
+        settings.lineType = CreateDrawMesh::LineType::Circle3D;
+        settings.angleSegments = 8;
+        settings.radius = 0.22f;
+        settings.useCollider = true;
+        settings.useRigidbody = true;
+        // Bright while it grows under the finger, then solid once finished.
+        settings.material = engine::Material::Create({0.62f, 0.92f, 1.0f, 1.0f}, false);
+        settings.material->name = "Drawing";
+        settings.secoundMaterial = engine::Material::Create({0.20f, 0.78f, 0.72f, 1.0f});
+        settings.secoundMaterial->name = "Drawn";
+        settings.physicMaterial = engine::PhysicsMaterial{};
+        std::string error;
+        if (!drawer.Configure(settings, &error)) {
+            engine::Log::Error("Game scene: the drawer's settings are refused: " + error);
+        }
+    }
+#endif
+
+    // The stage loop is created before the stages, so that its creation hook hides every stage
+    // but the current one before their own hooks run.
+    engine::GameObject& managerObject = scene.CreateObject("StageManager");
+    auto& manager = managerObject.AddComponent<PEL::Presenter::StageManager>();
+    manager._gameDataManager = engine::Handle<PEL::Presenter::GameDataManager>(gameData);
+#if PELORIN_HAS_DRAWER
+    manager._createDrawMesh = engine::Handle<PEL::Presenter::CreateDrawMesh>(drawer);
+#endif
+
+    StageLook look;
+    engine::GameObject& stagesRoot = scene.CreateObject("Stages");
+    for (std::size_t i = 0; i < stages.stages.size(); ++i) {
+        PEL::Presenter::StagePresenter& stage = BuildStage(scene, stagesRoot, stages.stages[i], i, look);
+        auto& drawerWishes = stage.gameObject().AddComponent<PEL::Presenter::StageDrawerPresenter>();
+        drawerWishes._drawer = stages.stages[i].drawer;
+        drawerWishes._stageFile = stages.stages[i].file;
+#if PELORIN_HAS_DRAWER
+        drawerWishes._createDrawMesh = engine::Handle<PEL::Presenter::CreateDrawMesh>(drawer);
+#endif
+        manager._stageDataList.emplace_back(stage);
+    }
+
+    // The lava: its object's height is the surface; the trigger fills the body below it.
+    engine::GameObject& magma = scene.CreateObject("Magma");
+    magma.SetTag("Magma");
+    magma.transform().SetPosition({0.0f, StageField::kLavaStartHeight, 0.0f});
+    auto& trigger = magma.AddComponent<engine::BoxCollider>();
+    trigger.SetTrigger(true);
+    trigger.SetSize({16.0f, 14.0f, 6.0f});
+    trigger.SetCenter({0.0f, -7.0f, 0.0f});
+    auto& presenter = magma.AddComponent<PEL::Presenter::MagmaPresenter>();
+    presenter._objSmokeEffect = PEL::Presenter::CreateSmokeEffect;
+    scene.CreateObject("MagmaSurface", &magma.transform()).AddComponent<PEL::Presenter::LavaSurface>();
+}
+
+void RegisterGameScene(engine::SceneManager& scenes, StageSource source)
+{
+    if (!source) {
+        source = [] { return PEL::Data::LoadStageFolder(PEL::Data::DefaultStageFolder()); };
+    }
+    scenes.Register(kGameSceneName, [source](engine::Scene& scene) {
+        PEL::Data::StageList stages = source();
+        for (const std::string& error : stages.errors) {
+            engine::Log::Error("Stage skipped: " + error);
+        }
+        if (stages.stages.empty()) {
+            engine::Log::Error("Game scene: there is no usable stage; the scene has nothing to play");
+        }
+        BuildGameScene(scene, stages);
+    });
+}
+
+} // namespace game
