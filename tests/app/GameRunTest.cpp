@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "app/Application.h"
+#include "game/core/GameSettings.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+/// Whole runs of the game scene, headless, each in a folder of its own.
+class GameRunTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Core::GameSettings::Reset();
+        folder = fs::temp_directory_path() /
+                 ("pelorin-gamerun-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+    }
+    void TearDown() override
+    {
+        Core::GameSettings::Reset();
+        fs::remove_all(folder);
+    }
+
+    app::Options Game(const std::string& run, std::int64_t frames)
+    {
+        app::Options options;
+        options.mode = app::RunMode::Headless;
+        options.scene = "Game";
+        options.dataDir = (folder / (run + "-data")).string();
+        options.frames = frames;
+        options.eventsFile = (folder / (run + "-events.jsonl")).string();
+        options.dumpFile = (folder / (run + "-dump.json")).string();
+        return options;
+    }
+    std::string Write(const std::string& name, const std::string& text)
+    {
+        const fs::path path = folder / name;
+        std::ofstream(path) << text;
+        return path.string();
+    }
+    static std::string Read(const std::string& path)
+    {
+        std::ifstream in(path);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    static std::vector<nlohmann::json> Lines(const std::string& path, const std::string& type)
+    {
+        std::vector<nlohmann::json> lines;
+        std::ifstream in(path);
+        for (std::string line; std::getline(in, line);) {
+            nlohmann::json event = nlohmann::json::parse(line);
+            if (event["type"] == type) {
+                lines.push_back(event);
+            }
+        }
+        return lines;
+    }
+    /// Active flag of each stage object in the dump, by name.
+    static std::map<std::string, bool> StagesActive(const std::string& dumpFile)
+    {
+        std::map<std::string, bool> active;
+        const nlohmann::json dump = nlohmann::json::parse(Read(dumpFile));
+        for (const auto& scene : dump["scenes"]) {
+            for (const auto& object : scene["objects"]) {
+                const std::string path = object["path"];
+                if (path.rfind("Stages/", 0) == 0 && path.find('/', 7) == std::string::npos) {
+                    active[object["name"]] = object["activeSelf"];
+                }
+            }
+        }
+        return active;
+    }
+
+    test::LogCapture mute;
+    fs::path folder;
+};
+
+TEST_F(GameRunTest, ReplayStageIsShownAndThePhaseLinesAreWritten)
+{
+    app::Options options = Game("a", 30);
+    options.replayFile = Write("r.json", R"({"stage": 3, "settings": {"MagmaSpeed": 2.5}, "events": []})");
+    ASSERT_EQ(app::Application(options).Run(), 0);
+
+    const auto phases = Lines(options.eventsFile, "phase");
+    ASSERT_FALSE(phases.empty());
+    EXPECT_EQ(phases[0]["value"], "Draw");
+    EXPECT_EQ(phases[0]["frame"], 0);
+    const auto stages = StagesActive(options.dumpFile);
+    EXPECT_GE(stages.size(), 12u);
+    for (const auto& [name, active] : stages) {
+        EXPECT_EQ(active, name == "Stage03") << name;
+    }
+    EXPECT_FLOAT_EQ(Core::GameSettings::MagmaSpeed, 2.5f);
+}
+
+TEST_F(GameRunTest, BadReplaySettingStopsTheRunWithItsReason)
+{
+    app::Options options = Game("b", 5);
+    options.replayFile = Write("r.json", R"({"settings": {"Jump": "yes"}, "events": []})");
+    EXPECT_EQ(app::Application(options).Run(), 2);
+}
+
+TEST_F(GameRunTest, SameRunTwiceGivesTheSameDump)
+{
+    const std::string replay = Write("r.json", R"({"stage": 2, "events": []})");
+    app::Options first = Game("one", 240);
+    first.replayFile = replay;
+    app::Options second = Game("two", 240);
+    second.replayFile = replay;
+    ASSERT_EQ(app::Application(first).Run(), 0);
+    ASSERT_EQ(app::Application(second).Run(), 0);
+    EXPECT_EQ(Read(first.dumpFile), Read(second.dumpFile));
+}
+
+} // namespace
