@@ -7,6 +7,7 @@
 
 #include "engine/di/Container.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/platform/Log.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
@@ -264,6 +265,10 @@ void BuildGameScene(engine::Scene& scene, const PEL::Data::StageList& stages)
     engine::GameObject& magma = scene.CreateObject("Magma");
     magma.SetTag("Magma");
     magma.transform().SetPosition({0.0f, StageField::kLavaStartHeight, 0.0f});
+    // A moving trigger gets a kinematic body: it then keeps checking for overlaps with a character
+    // that has come to rest (a resting body sleeps, and a static collider moved onto a sleeping
+    // body finds nothing).
+    magma.AddComponent<engine::Rigidbody>().SetKinematic(true);
     auto& trigger = magma.AddComponent<engine::BoxCollider>();
     trigger.SetTrigger(true);
     trigger.SetSize({16.0f, 14.0f, 6.0f});

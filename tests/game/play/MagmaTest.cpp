@@ -137,3 +137,30 @@ TEST_F(MagmaTest, TwoPlayerCollidersInOneStepLoseOnce)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MagmaTest, LavaRisingOverTheCharacterLosesTheStage)
+{
+    Load(1);  // lava height -1, ground top at -2.5
+    RecordPhases();
+    engine::GameObject& ball = Scene().CreateObject("body");
+    ball.SetTag("Player");
+    ball.transform().SetPosition({0.0f, -2.2f, 0.0f});
+    ball.AddComponent<engine::Rigidbody>();
+    ball.AddComponent<engine::SphereCollider>().SetRadius(0.3f);
+    context.StepSeconds(0.5);  // settled on the ground, above the lava
+    EXPECT_EQ(Phase(), PelorinGamePhase::Draw);
+
+    Manager().FinishDraw();
+    context.StepSeconds(7.5);
+    const auto over = Find(PelorinGamePhase::GameOver);
+    ASSERT_TRUE(over);
+    EXPECT_LT(over->time - Find(PelorinGamePhase::Playing)->time, 3.0);
+    EXPECT_FALSE(Find(PelorinGamePhase::GameClear));
+    const auto failed = Find(PelorinGamePhase::ShowResultGameOver);
+    ASSERT_TRUE(failed);
+    EXPECT_NEAR(failed->time - over->time, 3.0, 1e-9);
+}
+
+} // namespace
