@@ -26,6 +26,7 @@
 #include "game/core/PhaseEventsPresenter.h"
 #include "game/core/SceneDisposer.h"
 #include "game/core/StageDrawerPresenter.h"
+#include "game/core/StageFieldCamera.h"
 #include "game/core/StageManager.h"
 #include "game/core/StagePresenter.h"
 #include "game/play/LavaSurface.h"
@@ -175,8 +176,8 @@ void BuildCameraAndLight(engine::Scene& scene)
     cameraObject.SetTag("MainCamera");
     cameraObject.transform().SetPosition({0.0f, 0.0f, -kCameraDistance});
     auto& camera = cameraObject.AddComponent<engine::Camera>();
-    // The stage field fills the height of the screen at the drawing plane.
-    camera.fieldOfView = 2.0f * glm::degrees(std::atan(StageField::kHalfHeight / kCameraDistance));
+    // The whole stage field in view, whatever the screen's shape.
+    cameraObject.AddComponent<PEL::Presenter::StageFieldCamera>();
     camera.nearClipPlane = 0.5f;
     camera.farClipPlane = 100.0f;
     camera.backgroundColor = {0.08f, 0.08f, 0.14f, 1.0f};

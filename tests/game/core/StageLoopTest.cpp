@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Screen.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "game/core/GameDataManager.h"
 #include "game/core/StageManager.h"
@@ -212,6 +214,42 @@ TEST_F(Fixture, AfterEveryStoredValueIsDeletedTheReloadStartsAtStageOne)
     context.Step(1);
     EXPECT_EQ(Manager().StageNo(), 1);
     EXPECT_EQ(ActiveStages(), std::vector<std::string>{"Stage01"});
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Fixture, CameraKeepsTheWholeStageFieldInViewOnEveryScreenShape)
+{
+    Load(1);
+    for (const glm::ivec2 size : {glm::ivec2(1080, 1920), glm::ivec2(1080, 2340), glm::ivec2(1920, 1080), glm::ivec2(600, 1600)}) {
+        SCOPED_TRACE(std::to_string(size.x) + "x" + std::to_string(size.y));
+        engine::Screen::SetSize(size.x, size.y);
+        context.Step(1);
+        engine::Camera* camera = engine::Camera::Main();
+        ASSERT_NE(camera, nullptr);
+        float minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f;
+        for (const float x : {-PEL::Data::StageField::kHalfWidth, PEL::Data::StageField::kHalfWidth}) {
+            for (const float y : {-PEL::Data::StageField::kHalfHeight, PEL::Data::StageField::kHalfHeight}) {
+                const glm::vec3 screen = camera->WorldToScreenPoint({x, y, 0.0f});
+                minX = std::min(minX, screen.x);
+                maxX = std::max(maxX, screen.x);
+                minY = std::min(minY, screen.y);
+                maxY = std::max(maxY, screen.y);
+            }
+        }
+        EXPECT_GE(minX, -0.5f);
+        EXPECT_GE(minY, -0.5f);
+        EXPECT_LE(maxX, size.x + 0.5f);
+        EXPECT_LE(maxY, size.y + 0.5f);
+        // And it fills the screen in one direction at least.
+        EXPECT_TRUE(std::abs(maxX - minX - size.x) < 1.0f || std::abs(maxY - minY - size.y) < 1.0f);
+        // +x on the right and +y up, as the player sees the stroke.
+        EXPECT_GT(camera->WorldToScreenPoint({1.0f, 0.0f, 0.0f}).x, camera->WorldToScreenPoint({0.0f, 0.0f, 0.0f}).x);
+        EXPECT_GT(camera->WorldToScreenPoint({0.0f, 1.0f, 0.0f}).y, camera->WorldToScreenPoint({0.0f, 0.0f, 0.0f}).y);
+    }
+    engine::Screen::Reset();
 }
 
 } // namespace
