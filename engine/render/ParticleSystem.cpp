@@ -114,7 +114,7 @@ void ParticleSystem::Advance(Particle& particle, float dt)
 
 void ParticleSystem::OnUpdate()
 {
-    if (_destroyRequested) {
+    if (_removing) {
         return;
     }
     const float dt = static_cast<float>(Engine::Current().GetClock().deltaTime);
@@ -136,7 +136,7 @@ void ParticleSystem::OnUpdate()
         }
     }
     if (IsDone() && _settings.destroyWhenDone) {
-        _destroyRequested = true;
+        _removing = true;
         Destroy(gameObject());
     }
 }

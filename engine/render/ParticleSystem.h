@@ -93,7 +93,7 @@ private:
     std::mt19937 _random;
     float _time = 0.0f;
     int _emitted = 0;
-    bool _destroyRequested = false;
+    bool _removing = false;
 };
 
 } // namespace engine

@@ -14,8 +14,8 @@
 #include "game/core/StageManager.h"
 
 // The character comes with the player module; without it the run's jump setting is the mode.
-#if __has_include("game/play/PlayerPresenter.h")
-#include "game/play/PlayerPresenter.h"
+#if __has_include("game/player/PlayerPresenter.h")
+#include "game/player/PlayerPresenter.h"
 #define PELORIN_HAS_PLAYER 1
 #else
 #define PELORIN_HAS_PLAYER 0
