@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/loop/Engine.h"
+#include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/Log.h"
 #include "engine/render/Camera.h"

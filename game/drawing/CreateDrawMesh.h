@@ -13,11 +13,11 @@
 
 #include "engine/physics/PhysicsMaterial.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/GameObject.h"
 #include "engine/scene/Object.h"
 
 namespace engine {
 class Camera;
-class GameObject;
 class Material;
 class Mesh;
 } // namespace engine

@@ -2,12 +2,9 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "engine/physics/Rigidbody.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Object.h"
-
-namespace engine {
-class Rigidbody;
-}
 
 namespace PEL::Presenter {
 
