@@ -13,6 +13,7 @@
 #include "engine/input/ScriptedPointerSource.h"
 #include "engine/loop/Engine.h"
 #include "engine/loop/HeadlessDriver.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/EventsFile.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/SdlPlatform.h"
@@ -25,6 +26,7 @@
 #include "engine/ui/UiSystem.h"
 #include "engine/scene/SceneDump.h"
 #include "game/GameScenes.h"
+#include "game/drawing/DrawerOverrides.h"
 
 namespace app {
 namespace {
@@ -88,7 +90,20 @@ int Application::Run()
             return Fail(2, parsed.error);
         }
         replay = std::move(parsed.script);
+        // Drawer overrides are checked now, so that a bad one stops the run before it starts; the
+        // drawers apply them when their scene creates them.
+        PEL::Presenter::CreateDrawMesh::Settings check;
+        const std::string source = _options.replayFile + ": drawer";
+        if (const std::string error = PEL::Presenter::ApplyDrawerOverrides(check, replay->drawer, source);
+            !error.empty()) {
+            return Fail(2, error);
+        }
+        PEL::Presenter::SetSceneDrawerOverrides(replay->drawer, source);
     }
+    // Whatever way the run ends, the next run in this process starts without them.
+    struct ClearOverrides {
+        ~ClearOverrides() { PEL::Presenter::SetSceneDrawerOverrides(nlohmann::json::object()); }
+    } clearOverrides;
 
     // The preference store: saved on Save(), on pause and at a clean exit.
     engine::PreferenceStore prefs;
@@ -97,6 +112,10 @@ int Application::Run()
     (void)prefs.Open(dataDir);
     prefs.Attach(engine);
     engine::PreferenceStore::SetCurrent(&prefs);
+
+    // The physics world, stepped by the frame loop.
+    engine::PhysicsWorld physics;
+    engine.SetPhysics(&physics);
 
     // Graphics: a window or an offscreen surface; headless runs have none.
     std::unique_ptr<engine::SdlPlatform> platform;
@@ -196,6 +215,7 @@ int Application::Run()
     }
 
     engine.Shutdown();
+    engine.SetPhysics(nullptr);
     engine.SetPointerSource(nullptr);
     engine.SetRenderer(nullptr);
     if (renderer) {

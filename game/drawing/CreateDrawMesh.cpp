@@ -18,6 +18,7 @@
 #include "engine/scene/SceneDump.h"
 #include "engine/scene/SceneManager.h"
 #include "game/drawing/DrawMesh.h"
+#include "game/drawing/DrawerOverrides.h"
 
 namespace PEL::Presenter {
 namespace {
@@ -61,18 +62,31 @@ std::optional<CreateDrawMesh::LineType> CreateDrawMesh::ParseLineType(const std:
     return std::nullopt;
 }
 
-std::string CreateDrawMesh::ConfigurationError(const Settings& settings)
+std::string CreateDrawMesh::RingSizeError(LineType lineType, std::int32_t angleSegments)
 {
-    const int n = settings.angleSegments;
+    const std::int32_t n = angleSegments;
     if (n < 1) {
         return "_angleSegments is " + std::to_string(n) + ": a ring needs at least 1 vertex";
     }
-    if (settings.lineType == LineType::Square3D && n != 4) {
+    if (n > kMaxAngleSegments) {
+        return "_angleSegments is " + std::to_string(n) + ": at most " + std::to_string(kMaxAngleSegments) +
+               " vertices per ring";
+    }
+    if (lineType == LineType::Square3D && n != 4) {
         return "_angleSegments is " + std::to_string(n) +
                " for Square3D: its rings have 4 vertices, so it must be 4";
     }
-    if (settings.lineType == LineType::Circle3D && n < 3) {
-        return "_angleSegments is " + std::to_string(n) + " for Circle3D: a tube needs at least 3";
+    if (lineType == LineType::Circle3D && n < 2) {
+        return "_angleSegments is " + std::to_string(n) +
+               " for Circle3D: the end cap of a short stroke would name vertices before the first (at least 2)";
+    }
+    return {};
+}
+
+std::string CreateDrawMesh::ConfigurationError(const Settings& settings)
+{
+    if (std::string ring = RingSizeError(settings.lineType, settings.angleSegments); !ring.empty()) {
+        return ring;
     }
     if (!std::isfinite(settings.radius) || settings.radius < 0.0f) {
         return "_radius must be a finite number of at least 0";
@@ -143,6 +157,26 @@ void CreateDrawMesh::OnCreate()
                            "it will not draw");
         _cameraLogged = true;
     }
+    // A replay's or a tool's overrides come on top of what the scene set.
+    if (const nlohmann::json& overrides = SceneDrawerOverrides(); overrides.is_object() && !overrides.empty()) {
+        if (const std::string error = ApplyDrawerOverrides(*this, overrides, SceneDrawerOverridesSource());
+            !error.empty()) {
+            engine::Log::Error("CreateDrawMesh on " + gameObject().Path() + ": the overrides were not applied: " + error);
+        }
+    }
+}
+
+std::optional<engine::Bounds> CreateDrawMesh::MeshBounds() const
+{
+    engine::GameObject* object = _meshObject.Get();
+    if (!object) {
+        return std::nullopt;
+    }
+    const auto* renderer = object->GetComponent<engine::MeshRenderer>();
+    if (!renderer || !renderer->GetMesh()) {
+        return std::nullopt;
+    }
+    return renderer->WorldBounds();
 }
 
 void CreateDrawMesh::OnUpdate() { UpdateTouch(); }
@@ -231,7 +265,7 @@ void CreateDrawMesh::Down(glm::vec3 position)
     }
     // A drawer whose ring size does not fit its line type would build triangles that name missing
     // vertices: it starts nothing (said once until it is configured again).
-    if (const std::string why = ConfigurationError(GetSettings()); !why.empty()) {
+    if (const std::string why = RingSizeError(_lineType, _angleSegments); !why.empty()) {
         if (!_configurationLogged) {
             engine::Log::Error("CreateDrawMesh on " + gameObject().Path() + " draws nothing: " + why);
             _configurationLogged = true;

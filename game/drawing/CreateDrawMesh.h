@@ -12,6 +12,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "engine/physics/PhysicsMaterial.h"
+#include "engine/render/Bounds.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Object.h"
@@ -70,10 +71,15 @@ public:
     static const char* LineTypeName(LineType type);
     /// Parses one of the names above; nullopt for anything else.
     static std::optional<LineType> ParseLineType(const std::string& name);
-    /// Why `settings` cannot build a valid mesh, or empty when they can: a ring size below 1, a
-    /// `Square3D` ring size other than 4 (its rings have four vertices), a `Circle3D` ring size
-    /// below 3 (no volume, and a one-segment stroke's end cap would name vertices before the
-    /// first), a radius that is negative or not finite.
+    /// Most vertices a ring may have (content beyond this is refused, not allocated).
+    static constexpr std::int32_t kMaxAngleSegments = 256;
+    /// Why a ring size cannot build a valid mesh for a line type, or empty when it can: below 1,
+    /// above kMaxAngleSegments, other than 4 for `Square3D` (its rings have four vertices, the
+    /// quads between them take the ring size), 1 for `Circle3D` (a one-segment stroke's end cap
+    /// would name vertices before the first).
+    static std::string RingSizeError(LineType lineType, std::int32_t angleSegments);
+    /// Why `settings` cannot build a valid mesh, or empty when they can: RingSizeError, or a radius
+    /// that is negative or not finite.
     static std::string ConfigurationError(const Settings& settings);
 
     // --- scene content --------------------------------------------------------------------------
@@ -91,8 +97,13 @@ public:
     void SetCallbackMove(Callback callback) { _callbackMove = std::move(callback); }
     /// The live list of path points, in drawing order.
     const std::vector<glm::vec3>& GetPositionList() const { return _positionList; }
-    /// The drawn object of the current or last stroke (empty before the first).
+    /// The drawn object of the current or last stroke (nullptr before the first, or once it is
+    /// destroyed). It carries a MeshFilter, a MeshRenderer, a DrawMesh, the segment colliders as
+    /// children and, once finished with the body setting on, a Rigidbody.
     engine::GameObject* MeshObject() const { return _meshObject.Get(); }
+    /// World bounds of the drawn object's mesh as it is now placed (the body may have moved it);
+    /// nullopt without a drawn object or before its first segment.
+    std::optional<engine::Bounds> MeshBounds() const;
     /// Length of the path: the sum of the step lengths handed to the mesh builder.
     float Length() const { return _length; }
     /// Adds `value` to the radius (an increment, not an assignment).
@@ -128,7 +139,8 @@ public:
     float CameraZPos() const { return _cameraZPos; }
 
     // --- hooks ----------------------------------------------------------------------------------
-    /// Takes the main camera and its world z (read once, here).
+    /// Takes the main camera and its world z (read once, here), then applies the scene drawer
+    /// overrides if any are set (SetSceneDrawerOverrides; a refused set is logged and skipped).
     void OnCreate() override;
     /// The per-frame pointer handling (UpdateTouch).
     void OnUpdate() override;

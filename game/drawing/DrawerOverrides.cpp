@@ -22,12 +22,13 @@ std::string ReadBool(const nlohmann::json& value, bool& out)
 
 } // namespace
 
-std::string ApplyDrawerOverrides(CreateDrawMesh& drawer, const nlohmann::json& overrides, const std::string& source)
+std::string ApplyDrawerOverrides(CreateDrawMesh::Settings& target, const nlohmann::json& overrides,
+                                 const std::string& source)
 {
     if (!overrides.is_object()) {
         return source + ": must be an object of drawer fields, not " + overrides.dump();
     }
-    CreateDrawMesh::Settings settings = drawer.GetSettings();
+    CreateDrawMesh::Settings settings = target;
     for (const auto& [key, value] : overrides.items()) {
         const std::string where = source + "." + key + ": ";
         std::string error;
@@ -82,8 +83,11 @@ std::string ApplyDrawerOverrides(CreateDrawMesh& drawer, const nlohmann::json& o
         }
     }
 
-    std::string refused;
-    if (!drawer.Configure(settings, &refused)) {
+    if (overrides.contains("_lineType") && !overrides.contains("_angleSegments")) {
+        settings.angleSegments = settings.lineType == CreateDrawMesh::LineType::Square3D ? 4 : 8;
+    }
+
+    if (const std::string refused = CreateDrawMesh::ConfigurationError(settings); !refused.empty()) {
         // Name the field at fault: the ring size for a shape it does not fit, else the radius.
         if (refused.rfind("_radius", 0) == 0) {
             return source + "._radius: " + refused;
@@ -94,7 +98,46 @@ std::string ApplyDrawerOverrides(CreateDrawMesh& drawer, const nlohmann::json& o
         }
         return source + ": " + refused;
     }
+    target = settings;
     return {};
 }
+
+std::string ApplyDrawerOverrides(CreateDrawMesh& drawer, const nlohmann::json& overrides, const std::string& source)
+{
+    CreateDrawMesh::Settings settings = drawer.GetSettings();
+    if (std::string error = ApplyDrawerOverrides(settings, overrides, source); !error.empty()) {
+        return error;
+    }
+    std::string refused;
+    if (!drawer.Configure(settings, &refused)) {
+        return source + ": " + refused;
+    }
+    return {};
+}
+
+namespace {
+
+struct PendingOverrides {
+    nlohmann::json overrides = nlohmann::json::object();
+    std::string source = "drawer";
+};
+
+PendingOverrides& Pending()
+{
+    static PendingOverrides pending;
+    return pending;
+}
+
+} // namespace
+
+void SetSceneDrawerOverrides(nlohmann::json overrides, std::string source)
+{
+    Pending().overrides = overrides.is_null() ? nlohmann::json::object() : std::move(overrides);
+    Pending().source = std::move(source);
+}
+
+const nlohmann::json& SceneDrawerOverrides() { return Pending().overrides; }
+
+const std::string& SceneDrawerOverridesSource() { return Pending().source; }
 
 } // namespace PEL::Presenter
