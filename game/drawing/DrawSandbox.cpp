@@ -95,6 +95,32 @@ std::string Describe(const CreateDrawMesh& drawer)
            "  reset " + (drawer.Reset() ? "on" : "off");
 }
 
+/// Keeps the settings line in step with the drawer (a replay's overrides reach it after the build).
+class SandboxSettingsLine : public engine::Component {
+public:
+    SandboxSettingsLine(engine::Handle<CreateDrawMesh> drawer, engine::Handle<engine::Label> label)
+        : _drawer(drawer), _label(label)
+    {
+    }
+    void OnUpdate() override
+    {
+        CreateDrawMesh* drawer = _drawer.Get();
+        engine::Label* label = _label.Get();
+        if (drawer && label) {
+            std::string text = Describe(*drawer);
+            if (text != _shown) {
+                label->SetText(text);
+                _shown = std::move(text);
+            }
+        }
+    }
+
+private:
+    engine::Handle<CreateDrawMesh> _drawer;
+    engine::Handle<engine::Label> _label;
+    std::string _shown;
+};
+
 void BuildSandbox(engine::Scene& scene)
 {
     // Camera on the -z side looking along +z at the drawing plane z = 0.
@@ -116,10 +142,14 @@ void BuildSandbox(engine::Scene& scene)
     // must not start a stroke (the drawer never looks at the UI, only at NG areas).
     auto ngMaterial = engine::Material::Create({0.85f, 0.25f, 0.25f, 0.55f});
     ngMaterial->transparent = true;
-    AddBox(scene, "NgArea", {1.4f, 0.8f, 0.0f}, {1.2f, 1.2f, 1.0f}, ngMaterial).SetLayer(kNgAreaLayer);
+    // Triggers: ray casts find them, a falling drawing passes through them.
+    engine::GameObject& ngArea = AddBox(scene, "NgArea", {1.4f, 0.8f, 0.0f}, {1.2f, 1.2f, 1.0f}, ngMaterial);
+    ngArea.SetLayer(kNgAreaLayer);
+    ngArea.GetComponent<engine::BoxCollider>()->SetTrigger(true);
     engine::GameObject& ngButtons =
         AddBox(scene, "NgAreaButtons", {0.0f, 4.85f, 0.0f}, {8.0f, 2.0f, 1.0f}, engine::Material::Create(glm::vec4(1.0f)));
     ngButtons.SetLayer(kNgAreaLayer);
+    ngButtons.GetComponent<engine::BoxCollider>()->SetTrigger(true);
     ngButtons.GetComponent<engine::MeshRenderer>()->SetEnabled(false);
 
     // The drawer with the sandbox's choice.
@@ -151,7 +181,10 @@ void BuildSandbox(engine::Scene& scene)
     engine::GameObject& canvas = engine::UiFactory::Canvas(scene, "Canvas");
     engine::GameObject& panel = engine::UiFactory::Panel(canvas, "Buttons", {0.5f, 1.0f}, {0.0f, -150.0f},
                                                          {1080.0f, 300.0f}, {0.08f, 0.09f, 0.12f, 0.85f});
-    engine::UiFactory::Text(panel, "Settings", {0.5f, 1.0f}, {0.0f, -40.0f}, {1040.0f, 60.0f}, Describe(drawer), 34.0f);
+    engine::Label& line =
+        engine::UiFactory::Text(panel, "Settings", {0.5f, 1.0f}, {0.0f, -40.0f}, {1040.0f, 60.0f}, Describe(drawer), 34.0f);
+    line.gameObject().AddComponent<SandboxSettingsLine>(engine::Handle<CreateDrawMesh>(drawer),
+                                                         engine::Handle<engine::Label>(line));
 
     const engine::Handle<CreateDrawMesh> drawerHandle(drawer);
     const glm::vec4 buttonColor{0.24f, 0.36f, 0.58f, 1.0f};
