@@ -140,7 +140,7 @@ protected:
         const nlohmann::json dump = engine::DumpScenes(context.engine.Scenes());
         for (const nlohmann::json& entry : dump["scenes"]) {
             if (entry["name"] == "Draw") {
-                return {entry["objects"].begin(), entry["objects"].end()};
+                return std::vector<nlohmann::json>(entry["objects"].begin(), entry["objects"].end());
             }
         }
         return {};

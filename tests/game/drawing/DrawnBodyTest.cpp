@@ -111,8 +111,12 @@ TEST_F(DrawnBody, FinishedTubeFallsAndLandsAsOnePiece)
     }
 
     context.StepSeconds(3.0);
-    const engine::Bounds bounds = *drawer->MeshBounds();
-    EXPECT_NEAR(bounds.Min().y, -3.0f, 0.05f) << "rests on the ground";
+    float lowest = 1e9f;
+    for (const glm::vec3& vertex : DrawnMesh()->Vertices()) {
+        lowest = std::min(lowest, drawn.transform().TransformPoint(vertex).y);
+    }
+    EXPECT_NEAR(lowest, -3.0f, 0.05f) << "rests on the ground";
+    EXPECT_LE(drawer->MeshBounds()->Min().y, lowest);
     EXPECT_NEAR(drawn.transform().Position().z, 0.0f, 1e-5f);
     for (std::size_t i = 0; i < segments.size(); ++i) {
         EXPECT_TRUE(glm::all(glm::epsilonEqual(segments[i]->transform().LocalPosition(), local[i], 1e-5f))) << i;

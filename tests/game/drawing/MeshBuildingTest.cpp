@@ -115,16 +115,20 @@ TEST_F(MeshBuilding, FourVertexMeshGetsUZero)
 
 TEST(TextureCoordinates, FoldingAndRepeats)
 {
-    // Twelve vertices on a line 100 apart: S = 1100, T = 12, scale = 0.5: x = 0, 6, 12 -> u = 0.
+    // Twelve vertices on a line 109 apart: S = 1199, T = 12, scale = 0.5: x = 0, 6, 12, whole
+    // numbers above 1, so u = 0.
     std::vector<glm::vec3> far;
     for (int i = 0; i < 12; ++i) {
-        far.push_back({100.0f * static_cast<float>(i), 0, 0});
+        far.push_back({109.0f * static_cast<float>(i), 0, 0});
     }
     for (const glm::vec2& uv : CreateDrawMesh::ComputeUv(far)) {
         EXPECT_EQ(uv.x, 0.0f);
     }
     // Twenty vertices close together: T = 1, scale = 0.25: x = 0, 0.25, 0.5, 0.75, 1 (stays 1).
-    std::vector<glm::vec3> near(20, glm::vec3(0.0f));
+    std::vector<glm::vec3> near;
+    for (int i = 0; i < 20; ++i) {
+        near.push_back({0.01f * static_cast<float>(i), 0, 0});
+    }
     const std::vector<glm::vec2> uv = CreateDrawMesh::ComputeUv(near);
     const float us[] = {0.0f, 0.25f, 0.5f, 0.75f, 1.0f};
     for (std::size_t i = 0; i < 20; ++i) {

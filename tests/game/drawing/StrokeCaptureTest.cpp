@@ -21,7 +21,8 @@ protected:
     std::vector<glm::vec2> Path()
     {
         std::vector<glm::vec2> points;
-        for (const nlohmann::json& p : DrawerState()["_positionList"]) {
+        const nlohmann::json state = DrawerState();
+        for (const nlohmann::json& p : state["_positionList"]) {
             points.push_back({p[0].get<float>(), p[1].get<float>()});
         }
         return points;
