@@ -124,6 +124,9 @@ void StrokeCost(benchmark::State& state, LineType type, bool offscreen)
             }
             const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
             elapsed += seconds;
+            // What the frame does between two points: a physics step (not counted), in which the
+            // broadphase also rebalances its trees.
+            world.Step(0.02);
             if (i <= tenth) {
                 firstSum += seconds;
             } else if (i > points - tenth) {
