@@ -41,7 +41,9 @@ void DrawMesh::DumpState(nlohmann::json& out) const
     for (const glm::vec3& v : mesh->Normals()) {
         normals.push_back(engine::ToJson(v));
     }
-    out["mesh"] = {{"vertices", std::move(vertices)},
+    const engine::Bounds& bounds = mesh->GetBounds();
+    out["mesh"] = {{"bounds", {{"center", engine::ToJson(bounds.center)}, {"extents", engine::ToJson(bounds.extents)}}},
+                   {"vertices", std::move(vertices)},
                    {"triangles", mesh->Triangles()},
                    {"uv", std::move(uv)},
                    {"normals", std::move(normals)}};
