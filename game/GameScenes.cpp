@@ -1,12 +1,13 @@
 #include "game/GameScenes.h"
 
 #include "engine/scene/SceneManager.h"
+#include "game/drawing/DrawSandbox.h"
 
 namespace game {
 
 void RegisterGameScenes(engine::SceneManager& scenes)
 {
-    (void)scenes;
+    PEL::RegisterDrawSandbox(scenes);
 }
 
 } // namespace game
