@@ -13,6 +13,7 @@
 #include "engine/input/ScriptedPointerSource.h"
 #include "engine/loop/Engine.h"
 #include "engine/loop/HeadlessDriver.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/EventsFile.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/SdlPlatform.h"
@@ -65,6 +66,9 @@ bool WriteDump(const std::string& path, engine::Engine& engine)
 int Application::Run()
 {
     engine::Engine engine;
+    // One physics world for the run, stepped by the frame loop; scenes set their own gravity.
+    engine::PhysicsWorld physics;
+    engine.SetPhysics(&physics);
 
     // Events file first, so that every later log line reaches it.
     engine::EventsFile events;
@@ -196,6 +200,7 @@ int Application::Run()
     }
 
     engine.Shutdown();
+    engine.SetPhysics(nullptr);
     engine.SetPointerSource(nullptr);
     engine.SetRenderer(nullptr);
     if (renderer) {
