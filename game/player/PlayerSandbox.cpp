@@ -199,13 +199,13 @@ void Build(engine::Scene& scene)
                                                                {240.0f, 120.0f}, spec.name, 44.0f, spec.color);
         button.OnClick().Add(spec.action);
     }
-    engine::Toggle& jump = engine::UiFactory::Switch(canvas, "Jump", {0.5f, 0.0f}, {-400.0f, 280.0f}, 80.0f,
+    engine::Toggle& jump = engine::UiFactory::Switch(canvas, "Jump", {0.5f, 0.0f}, {-200.0f, 280.0f}, 80.0f,
                                                      "Jump mode", 40.0f, Core::GameSettings::Jump);
     jump.OnValueChanged().Add([](bool on) {
         Core::GameSettings::Jump = on;
         Reload();
     });
-    engine::Toggle& slow = engine::UiFactory::Switch(canvas, "SlowFall", {0.5f, 0.0f}, {80.0f, 280.0f}, 80.0f,
+    engine::Toggle& slow = engine::UiFactory::Switch(canvas, "SlowFall", {0.5f, 0.0f}, {260.0f, 280.0f}, 80.0f,
                                                      "Slow fall", 40.0f, Core::GameSettings::SlowFall);
     slow.OnValueChanged().Add([](bool on) {
         Core::GameSettings::SlowFall = on;
