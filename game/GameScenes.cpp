@@ -2,12 +2,14 @@
 
 #include "engine/scene/SceneManager.h"
 #include "game/drawing/DrawSandbox.h"
+#include "game/player/PlayerSandbox.h"
 
 namespace game {
 
 void RegisterGameScenes(engine::SceneManager& scenes)
 {
     PEL::RegisterDrawSandbox(scenes);
+    PEL::Presenter::RegisterPlayerSandbox(scenes);
 }
 
 } // namespace game
