@@ -7,13 +7,17 @@
 #include "game/GameScene.h"
 #include "game/core/GameDataManager.h"
 #include "game/core/GameSettingsOverrides.h"
+#include "game/drawing/DrawSandbox.h"
 #include "game/flow/EngineStore.h"
+#include "game/player/PlayerSandbox.h"
 
 namespace game {
 
 void RegisterGameScenes(engine::SceneManager& scenes)
 {
     RegisterGameScene(scenes);
+    PEL::RegisterDrawSandbox(scenes);
+    PEL::Presenter::RegisterPlayerSandbox(scenes);
 }
 
 std::string PrepareReplayRun(std::optional<int> stage, const nlohmann::json& settings, const std::string& source)
