@@ -28,17 +28,14 @@
 #include "game/core/StageDrawerPresenter.h"
 #include "game/core/StageFieldCamera.h"
 #include "game/core/StageManager.h"
+#include "game/drawing/CreateDrawMesh.h"
 #include "game/core/StagePresenter.h"
 #include "game/play/LavaSurface.h"
 #include "game/play/MagmaPresenter.h"
 #include "game/play/SmokeEffect.h"
+#include "game/player/CreatePlayer.h"
+#include "game/player/PlayerPresenter.h"
 
-#if __has_include("game/drawing/CreateDrawMesh.h")
-#include "game/drawing/CreateDrawMesh.h"
-#define PELORIN_HAS_DRAWER 1
-#else
-#define PELORIN_HAS_DRAWER 0
-#endif
 
 namespace game {
 namespace {
@@ -82,6 +79,7 @@ std::shared_ptr<engine::Texture> StripeTexture()
     constexpr int kSize = 32;
     auto texture = std::make_shared<engine::Texture>(kSize, kSize);
     texture->SetName("NgStripes");
+    texture->SetWrap(engine::Texture::Wrap::Repeat);
     for (int y = 0; y < kSize; ++y) {
         for (int x = 0; x < kSize; ++x) {
             const bool stripe = ((x + y) / 8) % 2 == 0;
@@ -95,11 +93,9 @@ std::shared_ptr<engine::Texture> StripeTexture()
 /// The materials every stage shares (one set per build of the scene).
 struct StageLook {
     std::shared_ptr<engine::Mesh> cube = engine::CreatePrimitiveMesh(engine::PrimitiveType::Cube);
-    std::shared_ptr<engine::Mesh> disc = engine::CreatePrimitiveMesh(engine::PrimitiveType::Cylinder);
     std::shared_ptr<engine::Material> ground = engine::Material::Create({0.46f, 0.52f, 0.62f, 1.0f});
     std::shared_ptr<engine::Material> obstacle = engine::Material::Create({0.30f, 0.31f, 0.40f, 1.0f});
     std::shared_ptr<engine::Material> ngArea;
-    std::shared_ptr<engine::Material> startMarker;
 
     StageLook()
     {
@@ -109,9 +105,6 @@ struct StageLook {
         ngArea->name = "NgArea";
         ngArea->transparent = true;
         ngArea->texture = StripeTexture();
-        startMarker = engine::Material::Create({1.0f, 1.0f, 1.0f, 0.28f}, false);
-        startMarker->name = "StartMarker";
-        startMarker->transparent = true;
     }
 };
 
@@ -138,13 +131,6 @@ PEL::Presenter::StagePresenter& BuildStage(engine::Scene& scene, engine::GameObj
 
     engine::GameObject& start = scene.CreateObject("JumpStartPosition", &root.transform());
     start.transform().SetPosition({data.start.x, data.start.y, 0.0f});
-    // A faint disc behind the start point shows where the character comes from.
-    engine::GameObject& marker = scene.CreateObject("StartMarker", &start.transform());
-    marker.transform().SetLocalPosition({0.0f, 0.0f, 1.2f});
-    marker.transform().SetEulerAngles({90.0f, 0.0f, 0.0f});
-    marker.transform().SetLocalScale({1.6f, 0.02f, 1.6f});
-    marker.AddComponent<engine::MeshFilter>(look.disc);
-    marker.AddComponent<engine::MeshRenderer>(look.startMarker);
 
     for (std::size_t i = 0; i < data.ground.size(); ++i) {
         AddBlock(scene, root, "Ground" + std::to_string(i), data.ground[i], kBlockDepth, look.cube, look.ground)
@@ -174,7 +160,7 @@ void BuildCameraAndLight(engine::Scene& scene)
 {
     engine::GameObject& cameraObject = scene.CreateObject("Main Camera");
     cameraObject.SetTag("MainCamera");
-    cameraObject.transform().SetPosition({0.0f, 0.0f, -kCameraDistance});
+    cameraObject.transform().SetPosition({0.0f, StageField::kCentreY, -kCameraDistance});
     auto& camera = cameraObject.AddComponent<engine::Camera>();
     // The whole stage field in view, whatever the screen's shape.
     cameraObject.AddComponent<PEL::Presenter::StageFieldCamera>();
@@ -189,7 +175,7 @@ void BuildCameraAndLight(engine::Scene& scene)
 
     // Night sky over a warm glow from below, far behind the stage.
     engine::GameObject& backdrop = scene.CreateObject("Backdrop");
-    backdrop.transform().SetPosition({0.0f, 0.0f, 12.0f});
+    backdrop.transform().SetPosition({0.0f, StageField::kCentreY, 12.0f});
     auto quad = engine::Mesh::Create("Backdrop");
     constexpr float kHalf = 20.0f;
     quad->SetVertices({{-kHalf, -kHalf, 0.0f}, {-kHalf, kHalf, 0.0f}, {kHalf, kHalf, 0.0f}, {kHalf, -kHalf, 0.0f}});
@@ -216,7 +202,6 @@ void BuildGameScene(engine::Scene& scene, const PEL::Data::StageList& stages)
 
     BuildCameraAndLight(scene);
 
-#if PELORIN_HAS_DRAWER
     engine::GameObject& drawerObject = scene.CreateObject("CreateDrawMesh");
     auto& drawer = drawerObject.AddComponent<PEL::Presenter::CreateDrawMesh>();
     {
@@ -238,16 +223,13 @@ void BuildGameScene(engine::Scene& scene, const PEL::Data::StageList& stages)
             engine::Log::Error("Game scene: the drawer's settings are refused: " + error);
         }
     }
-#endif
 
     // The stage loop is created before the stages, so that its creation hook hides every stage
     // but the current one before their own hooks run.
     engine::GameObject& managerObject = scene.CreateObject("StageManager");
     auto& manager = managerObject.AddComponent<PEL::Presenter::StageManager>();
     manager._gameDataManager = engine::Handle<PEL::Presenter::GameDataManager>(gameData);
-#if PELORIN_HAS_DRAWER
     manager._createDrawMesh = engine::Handle<PEL::Presenter::CreateDrawMesh>(drawer);
-#endif
 
     StageLook look;
     engine::GameObject& stagesRoot = scene.CreateObject("Stages");
@@ -256,11 +238,18 @@ void BuildGameScene(engine::Scene& scene, const PEL::Data::StageList& stages)
         auto& drawerWishes = stage.gameObject().AddComponent<PEL::Presenter::StageDrawerPresenter>();
         drawerWishes._drawer = stages.stages[i].drawer;
         drawerWishes._stageFile = stages.stages[i].file;
-#if PELORIN_HAS_DRAWER
         drawerWishes._createDrawMesh = engine::Handle<PEL::Presenter::CreateDrawMesh>(drawer);
-#endif
         manager._stageDataList.emplace_back(stage);
     }
+
+    // The character: placed at the current stage's start point on its first frame.
+    PEL::Presenter::PlayerParts player = PEL::Presenter::CreatePlayer(scene, {0.0f, StageField::kTop, 0.0f});
+    engine::Handle<PEL::Presenter::StageManager> stageLoop(manager);
+    player.presenter->_startPosition = [stageLoop]() -> std::optional<glm::vec3> {
+        PEL::Presenter::StageManager* loop = stageLoop.Get();
+        PEL::Presenter::StagePresenter* stage = loop ? loop->GetCurrentStage() : nullptr;
+        return stage ? std::optional<glm::vec3>(stage->JumpStartPosition()) : std::nullopt;
+    };
 
     // The lava: its object's height is the surface; the trigger fills the body below it.
     engine::GameObject& magma = scene.CreateObject("Magma");
@@ -276,6 +265,7 @@ void BuildGameScene(engine::Scene& scene, const PEL::Data::StageList& stages)
     trigger.SetCenter({0.0f, -7.0f, 0.0f});
     auto& presenter = magma.AddComponent<PEL::Presenter::MagmaPresenter>();
     presenter._objSmokeEffect = PEL::Presenter::CreateSmokeEffect;
+    presenter._playerPresenter = engine::Handle<PEL::Presenter::PlayerPresenter>(player.presenter);
     scene.CreateObject("MagmaSurface", &magma.transform()).AddComponent<PEL::Presenter::LavaSurface>();
 }
 

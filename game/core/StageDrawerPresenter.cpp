@@ -4,18 +4,13 @@
 
 #include "engine/platform/Log.h"
 
-#if __has_include("game/drawing/CreateDrawMesh.h")
 #include "game/drawing/CreateDrawMesh.h"
-#define PELORIN_HAS_DRAWER 1
-#else
-#define PELORIN_HAS_DRAWER 0
-#endif
+#include "game/drawing/DrawerOverrides.h"
 
 namespace PEL::Presenter {
 
 void StageDrawerPresenter::OnCreate()
 {
-#if PELORIN_HAS_DRAWER
     CreateDrawMesh* drawer = _createDrawMesh.Get();
     if (!drawer) {
         return;
@@ -44,13 +39,18 @@ void StageDrawerPresenter::OnCreate()
     if (_drawer.useRigidbody) {
         settings.useRigidbody = *_drawer.useRigidbody;
     }
+    // A run's own drawer overrides (a replay's, a sandbox's) still have the last word.
+    if (const nlohmann::json& overrides = SceneDrawerOverrides(); overrides.is_object() && !overrides.empty()) {
+        if (std::string error = ApplyDrawerOverrides(settings, overrides, SceneDrawerOverridesSource()); !error.empty()) {
+            engine::Log::Error(error + " (with the drawer settings of " + _stageFile + "); the stage's settings are used");
+        }
+    }
     std::string error;
     if (!drawer->Configure(settings, &error)) {
         engine::Log::Error(_stageFile + ": drawer: " + error + "; the scene's drawer settings are used");
         return;
     }
     _applied = true;
-#endif
 }
 
 void StageDrawerPresenter::DumpState(nlohmann::json& out) const

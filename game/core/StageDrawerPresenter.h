@@ -12,7 +12,8 @@ class CreateDrawMesh;
 
 /// On a stage object: the drawer settings this stage wants instead of the scene's. They are given
 /// to the scene's drawer when the stage becomes the one shown (its creation hook), before any
-/// stroke can start. A stage without wishes leaves the drawer as the scene set it.
+/// stroke can start; a run's drawer overrides (a replay's "drawer") are applied over them. A stage
+/// without wishes leaves the drawer as the scene set it.
 class StageDrawerPresenter final : public engine::Component {
 public:
     /// Applies the wishes; a combination the drawer refuses is logged with the stage's file and

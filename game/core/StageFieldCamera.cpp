@@ -27,7 +27,8 @@ void StageFieldCamera::Fit()
         return;
     }
     const float aspect = camera->Aspect();
-    // The distance along the view axis to the drawing plane z = 0.
+    // Looking at the middle of the field, from this distance along the view axis to the drawing
+    // plane z = 0.
     const float distance = std::abs(transform().Position().z);
     if (!(aspect > 0.0f) || !std::isfinite(aspect) || distance <= 0.0f) {
         return;

@@ -66,13 +66,14 @@ public:
         return true;
     }
 
-    bool Point(const Json& value, const std::string& field, float halfWidth, float halfHeight, glm::vec2& out)
+    /// A point on the stage field.
+    bool Point(const Json& value, const std::string& field, glm::vec2& out)
     {
         if (!value.is_array() || value.size() != 2 || !value[0].is_number() || !value[1].is_number()) {
             return Fail(field, "must be [x, y]");
         }
-        return Number(value[0], field + "[0]", -halfWidth, halfWidth, out.x) &&
-               Number(value[1], field + "[1]", -halfHeight, halfHeight, out.y);
+        return Number(value[0], field + "[0]", -StageField::kHalfWidth, StageField::kHalfWidth, out.x) &&
+               Number(value[1], field + "[1]", StageField::kBottom, StageField::kTop, out.y);
     }
 
     bool Boxes(const Json& root, const char* key, std::vector<StageBox>& out)
@@ -101,8 +102,7 @@ public:
                 return Fail(where + ".size", "is missing");
             }
             // A box may reach past the screen edge, but its centre is on the stage field.
-            if (!Point(item["position"], where + ".position", StageField::kHalfWidth, StageField::kHalfHeight,
-                       box.position)) {
+            if (!Point(item["position"], where + ".position", box.position)) {
                 return false;
             }
             const Json& size = item["size"];
@@ -216,10 +216,10 @@ StageParseResult ParseStage(std::string_view text, const std::string& fileName)
         }
         stage.name = root["name"].get<std::string>();
         // The character waits at its start point, so the point is on the screen.
-        if (!reader.Point(root["start"], "start", StageField::kHalfWidth, StageField::kHalfHeight, stage.start)) {
+        if (!reader.Point(root["start"], "start", stage.start)) {
             return false;
         }
-        if (!reader.Number(root["lavaHeight"], "lavaHeight", StageField::kLavaStartHeight, StageField::kHalfHeight,
+        if (!reader.Number(root["lavaHeight"], "lavaHeight", StageField::kLavaStartHeight, StageField::kTop,
                            stage.lavaHeight)) {
             return false;
         }

@@ -47,13 +47,18 @@ struct StageData {
 };
 
 /// The area of the drawing plane a stage may use: the portrait screen of 10.8 x 19.2 world units
-/// around the origin, as the game camera frames it. Stage positions are checked against it.
+/// as the game camera frames it, x from -5.4 to 5.4 and y from -3.6 to 15.6. The character hangs
+/// at height 13.2 until it is released, and a jump from near the bottom peaks near the top, so
+/// the field is centred above the origin. Stage positions are checked against it.
 struct StageField {
     static constexpr float kHalfWidth = 5.4f;
     static constexpr float kHalfHeight = 9.6f;
+    static constexpr float kCentreY = 6.0f;
+    static constexpr float kBottom = kCentreY - kHalfHeight;
+    static constexpr float kTop = kCentreY + kHalfHeight;
     /// Height of the lava's surface when a stage begins, just above the bottom of the screen; a
     /// stage's lava rises from here.
-    static constexpr float kLavaStartHeight = -8.8f;
+    static constexpr float kLavaStartHeight = kBottom + 0.8f;
 };
 
 /// A parsed stage, or the reason there is none: "<file>: <field>: <what is wrong>".

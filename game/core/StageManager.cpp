@@ -11,16 +11,8 @@
 #include "engine/platform/Log.h"
 #include "engine/scene/SceneManager.h"
 #include "game/core/PelorinGamePhase.h"
-
-// The drawer and the drawn-object component come with the stroke drawing; a build without them
-// has no stroke to wait for (play is then started by the jump mode only).
-#if __has_include("game/drawing/CreateDrawMesh.h") && __has_include("game/drawing/DrawMesh.h")
 #include "game/drawing/CreateDrawMesh.h"
 #include "game/drawing/DrawMesh.h"
-#define PELORIN_HAS_DRAWER 1
-#else
-#define PELORIN_HAS_DRAWER 0
-#endif
 
 namespace PEL::Presenter {
 
@@ -97,7 +89,6 @@ void StageManager::OnCreate()
         })
         .AddTo(*this);
 
-#if PELORIN_HAS_DRAWER
     if (CreateDrawMesh* drawer = _createDrawMesh.Get()) {
         engine::Handle<StageManager> self(this);
         drawer->SetCallbackFinish([self] {
@@ -106,7 +97,6 @@ void StageManager::OnCreate()
             }
         });
     }
-#endif
 
     _gamePhaseController->SetPhase(PelorinGamePhase::Draw);
 }
@@ -180,13 +170,11 @@ engine::Routine StageManager::DelayMethod(float waitTime, std::function<void()> 
 
 void StageManager::StopDrawnObject()
 {
-#if PELORIN_HAS_DRAWER
     if (engine::SceneManager* scenes = engine::SceneManager::Current()) {
         if (DrawMesh* drawn = scenes->FindFirst<DrawMesh>()) {
             drawn->Stop();
         }
     }
-#endif
 }
 
 void StageManager::NextStage()

@@ -53,6 +53,7 @@ std::shared_ptr<engine::Texture> MoltenTexture()
     }
     auto texture = std::make_shared<engine::Texture>(kTextureSize, kTextureSize);
     texture->SetName("Molten");
+    texture->SetWrap(engine::Texture::Wrap::Repeat);
     const glm::vec4 crust{0.55f, 0.08f, 0.02f, 1.0f};
     const glm::vec4 glow{1.0f, 0.45f, 0.05f, 1.0f};
     const glm::vec4 hot{1.0f, 0.88f, 0.35f, 1.0f};

@@ -12,14 +12,7 @@
 #include "game/core/GameSettings.h"
 #include "game/core/PelorinGamePhase.h"
 #include "game/core/StageManager.h"
-
-// The character comes with the player module; without it the run's jump setting is the mode.
-#if __has_include("game/player/PlayerPresenter.h")
 #include "game/player/PlayerPresenter.h"
-#define PELORIN_HAS_PLAYER 1
-#else
-#define PELORIN_HAS_PLAYER 0
-#endif
 
 namespace PEL::Presenter {
 
@@ -52,11 +45,10 @@ void MagmaPresenter::OnCreate()
 
 bool MagmaPresenter::IsJump() const
 {
-#if PELORIN_HAS_PLAYER
     if (PlayerPresenter* player = _playerPresenter.Get()) {
         return player->IsJump();
     }
-#endif
+    // A scene without a character plays in the run's mode.
     return Core::GameSettings::Jump;
 }
 

@@ -11,9 +11,9 @@ namespace {
 using PEL::Data::LoadStageFolder;
 using PEL::Data::ParseStage;
 
-constexpr const char* kGood = R"({"name": "Good", "start": [0, 5], "lavaHeight": -3,
-  "ground": [{"position": [-3, -4], "size": [2, 3], "rotation": 10}],
-  "obstacles": [{"position": [0, -6], "size": [1, 1]}],
+constexpr const char* kGood = R"({"name": "Good", "start": [0, 5], "lavaHeight": 1,
+  "ground": [{"position": [-3, 0], "size": [2, 3], "rotation": 10}],
+  "obstacles": [{"position": [0, -2], "size": [1, 1]}],
   "ngAreas": [{"position": [0, 1], "size": [4, 1]}],
   "drawer": {"lineType": "Square3D", "radius": 0.3, "useCollider": true, "useRigidbody": false}})";
 
@@ -25,7 +25,7 @@ TEST(StageFileTest, ReadsEveryField)
     EXPECT_EQ(stage.name, "Good");
     EXPECT_EQ(stage.file, "good.json");
     EXPECT_EQ(stage.start, glm::vec2(0.0f, 5.0f));
-    EXPECT_FLOAT_EQ(stage.lavaHeight, -3.0f);
+    EXPECT_FLOAT_EQ(stage.lavaHeight, 1.0f);
     ASSERT_EQ(stage.ground.size(), 1u);
     EXPECT_EQ(stage.ground[0].size, glm::vec2(2.0f, 3.0f));
     EXPECT_FLOAT_EQ(stage.ground[0].rotation, 10.0f);
@@ -46,34 +46,35 @@ TEST(StageFileTest, BadStagesNameTheFileAndTheField)
     const Case cases[] = {
         {"{", "s.json: is not valid JSON"},
         {"[1]", "s.json: must be a JSON object"},
-        {R"({"start": [0, 5], "lavaHeight": -3})", "s.json: name: is missing"},
-        {R"({"name": "", "start": [0, 5], "lavaHeight": -3})", "s.json: name: must be a text"},
-        {R"({"name": "a", "lavaHeight": -3})", "s.json: start: is missing"},
-        {R"({"name": "a", "start": [0], "lavaHeight": -3})", "s.json: start: must be [x, y]"},
-        {R"({"name": "a", "start": [0, 50], "lavaHeight": -3})", "s.json: start[1]: must be a number from -9.6 to 9.6"},
+        {R"({"start": [0, 5], "lavaHeight": 1})", "s.json: name: is missing"},
+        {R"({"name": "", "start": [0, 5], "lavaHeight": 1})", "s.json: name: must be a text"},
+        {R"({"name": "a", "lavaHeight": 1})", "s.json: start: is missing"},
+        {R"({"name": "a", "start": [0], "lavaHeight": 1})", "s.json: start: must be [x, y]"},
+        {R"({"name": "a", "start": [0, 50], "lavaHeight": 1})", "s.json: start[1]: must be a number from -3.6 to 15.6"},
         {R"({"name": "a", "start": [0, 5], "lavaHeight": "low"})", "s.json: lavaHeight: must be a number"},
-        {R"({"name": "a", "start": [0, 5], "lavaHeight": -30})", "s.json: lavaHeight: must be a number from -8.8"},
+        {R"({"name": "a", "start": [0, 5], "lavaHeight": -30})", "s.json: lavaHeight: must be a number from -2.8"},
         {R"({"name": "a", "start": [0, 5], "lavaHeight": 6})", "s.json: lavaHeight: must be below the start point"},
-        {R"({"name": "a", "start": [0, 5], "lavaHeight": -3, "lava": 1})", "s.json: lava: unknown field"},
-        {R"({"name": "a", "start": [0, 5], "lavaHeight": -3, "ground": {}})", "s.json: ground: must be a list"},
-        {R"({"name": "a", "start": [0, 5], "lavaHeight": -3, "ground": [{"size": [1, 1]}]})",
+        {R"({"name": "a", "start": [0, -5], "lavaHeight": 0})", "s.json: start[1]: must be a number from -3.6 to 15.6"},
+        {R"({"name": "a", "start": [0, 5], "lavaHeight": 1, "lava": 1})", "s.json: lava: unknown field"},
+        {R"({"name": "a", "start": [0, 5], "lavaHeight": 1, "ground": {}})", "s.json: ground: must be a list"},
+        {R"({"name": "a", "start": [0, 5], "lavaHeight": 1, "ground": [{"size": [1, 1]}]})",
          "s.json: ground[0].position: is missing"},
-        {R"({"name": "a", "start": [0, 5], "lavaHeight": -3, "ground": [{"position": [0, 0], "size": [1, 0]}]})",
+        {R"({"name": "a", "start": [0, 5], "lavaHeight": 1, "ground": [{"position": [0, 0], "size": [1, 0]}]})",
          "s.json: ground[0].size[1]: must be a number from 0.05"},
-        {R"({"name": "a", "start": [0, 5], "lavaHeight": -3, "ngAreas": [{"position": [0, 0], "size": [1, 1], "rot": 3}]})",
+        {R"({"name": "a", "start": [0, 5], "lavaHeight": 1, "ngAreas": [{"position": [0, 0], "size": [1, 1], "rot": 3}]})",
          "s.json: ngAreas[0].rot: unknown field"},
-        {R"({"name": "a", "start": [0, 5], "lavaHeight": -3, "obstacles": [{"position": [0, 0], "size": [1, 1], "rotation": 1e9}]})",
+        {R"({"name": "a", "start": [0, 5], "lavaHeight": 1, "obstacles": [{"position": [0, 0], "size": [1, 1], "rotation": 1e9}]})",
          "s.json: obstacles[0].rotation: must be a number from -360 to 360"},
-        {R"({"name": "a", "start": [0, 5], "lavaHeight": -3, "drawer": {"lineType": "Tube"}})",
+        {R"({"name": "a", "start": [0, 5], "lavaHeight": 1, "drawer": {"lineType": "Tube"}})",
          "s.json: drawer.lineType: must be \"Line2D\", \"Circle3D\" or \"Square3D\""},
-        {R"({"name": "a", "start": [0, 5], "lavaHeight": -3, "drawer": {"radius": -1}})", "s.json: drawer.radius: must be"},
-        {R"({"name": "a", "start": [0, 5], "lavaHeight": -3, "drawer": {"angleSegments": 2.5}})",
+        {R"({"name": "a", "start": [0, 5], "lavaHeight": 1, "drawer": {"radius": -1}})", "s.json: drawer.radius: must be"},
+        {R"({"name": "a", "start": [0, 5], "lavaHeight": 1, "drawer": {"angleSegments": 2.5}})",
          "s.json: drawer.angleSegments: must be a whole number from 3 to 64"},
-        {R"({"name": "a", "start": [0, 5], "lavaHeight": -3, "drawer": {"lineType": "Square3D", "angleSegments": 8}})",
+        {R"({"name": "a", "start": [0, 5], "lavaHeight": 1, "drawer": {"lineType": "Square3D", "angleSegments": 8}})",
          "s.json: drawer.angleSegments: must be 4 for a Square3D line"},
-        {R"({"name": "a", "start": [0, 5], "lavaHeight": -3, "drawer": {"useCollider": 1}})",
+        {R"({"name": "a", "start": [0, 5], "lavaHeight": 1, "drawer": {"useCollider": 1}})",
          "s.json: drawer.useCollider: must be true or false"},
-        {R"({"name": "a", "start": [0, 5], "lavaHeight": -3, "drawer": {"reset": true}})", "s.json: drawer.reset: unknown field"},
+        {R"({"name": "a", "start": [0, 5], "lavaHeight": 1, "drawer": {"reset": true}})", "s.json: drawer.reset: unknown field"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -123,7 +124,7 @@ TEST_F(StageFolderTest, BadFileIsSkippedAndTheGameGoesOnWithTheOthers)
     std::string second = kGood;
     second.replace(second.find("Good"), 4, "Second");
     Write("02-second.json", second);
-    const auto bad = Write("01-bad.json", R"({"name": "Bad", "start": [0, 5], "lavaHeight": -3, "ground": [{"position": [0, 0]}]})");
+    const auto bad = Write("01-bad.json", R"({"name": "Bad", "start": [0, 5], "lavaHeight": 1, "ground": [{"position": [0, 0]}]})");
     Write("00-first.json", kGood);
     Write("notes.txt", "not a stage");
 

@@ -231,7 +231,7 @@ TEST_F(Fixture, CameraKeepsTheWholeStageFieldInViewOnEveryScreenShape)
         ASSERT_NE(camera, nullptr);
         float minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f;
         for (const float x : {-PEL::Data::StageField::kHalfWidth, PEL::Data::StageField::kHalfWidth}) {
-            for (const float y : {-PEL::Data::StageField::kHalfHeight, PEL::Data::StageField::kHalfHeight}) {
+            for (const float y : {PEL::Data::StageField::kBottom, PEL::Data::StageField::kTop}) {
                 const glm::vec3 screen = camera->WorldToScreenPoint({x, y, 0.0f});
                 minX = std::min(minX, screen.x);
                 maxX = std::max(maxX, screen.x);
