@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,15 +23,16 @@
 
 namespace test {
 
-/// A stage of the test stage list: a floor under a start point, with its own lava height.
-inline PEL::Data::StageData TestStage(int number, float lavaHeight = -4.0f)
+/// A stage of the test stage list: a floor (top at 2) under the start point, where the character
+/// lands when it is released, well above the lava.
+inline PEL::Data::StageData TestStage(int number, float lavaHeight = -1.0f)
 {
     PEL::Data::StageData stage;
     stage.file = "test-stage-" + std::to_string(number) + ".json";
     stage.name = "Test " + std::to_string(number);
     stage.start = {0.0f, 5.0f};
     stage.lavaHeight = lavaHeight;
-    stage.ground.push_back({{0.0f, -3.0f}, {6.0f, 1.0f}, 0.0f});
+    stage.ground.push_back({{0.0f, 1.5f}, {6.0f, 1.0f}, 0.0f});
     return stage;
 }
 
@@ -59,14 +61,18 @@ protected:
         std::filesystem::remove_all(folder);
     }
 
-    /// Registers "Game" with `count` stages and loads it now.
-    void Load(int count)
+    /// Registers "Game" with `count` stages (`makeStage` builds stage n, by default TestStage with
+    /// lava height -n) and loads it now.
+    void Load(int count, std::function<PEL::Data::StageData(int)> makeStage = {})
     {
         stageCount = count;
-        game::RegisterGameScene(context.Scenes(), [this] {
+        if (!makeStage) {
+            makeStage = [](int n) { return TestStage(n, -static_cast<float>(n)); };
+        }
+        game::RegisterGameScene(context.Scenes(), [this, makeStage] {
             PEL::Data::StageList list;
             for (int i = 1; i <= stageCount; ++i) {
-                list.stages.push_back(TestStage(i, -static_cast<float>(i)));
+                list.stages.push_back(makeStage(i));
             }
             return list;
         });

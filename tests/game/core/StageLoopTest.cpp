@@ -188,15 +188,18 @@ TEST_F(Fixture, StoredNumberOutsideTheStagesNeverIndexesPastThem)
     EXPECT_EQ(prefs.GetInt("StageNo"), 1);
 }
 
-TEST_F(Fixture, WithoutStagesTheLoopStillRunsAndClears)
+TEST_F(Fixture, WithoutStagesTheLoopStillRuns)
 {
     Load(0);
     EXPECT_EQ(Manager().GetCurrentStage(), nullptr);
     EXPECT_EQ(Manager().GetStageData(), nullptr);
     EXPECT_EQ(Phase(), PelorinGamePhase::Draw);
+    RecordPhases();
     Manager().FinishDraw();
     context.StepSeconds(7.1);
-    EXPECT_EQ(Phase(), PelorinGamePhase::ShowResult);
+    // Nothing to stand on: the character drops into the lava, which stays where it started.
+    EXPECT_TRUE(Find(PelorinGamePhase::Playing));
+    EXPECT_EQ(Phase(), PelorinGamePhase::ShowResultGameOver);
     Manager().NextStage();
     EXPECT_EQ(prefs.GetInt("StageNo"), 1);
     context.Step(1);

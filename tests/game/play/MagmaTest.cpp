@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
 #include "engine/render/ParticleSystem.h"
@@ -142,21 +144,22 @@ namespace {
 
 TEST_F(MagmaTest, LavaRisingOverTheCharacterLosesTheStage)
 {
-    Load(1);  // lava height -1, ground top at -2.5
+    // The floor's top at -2, just above the lava; the lava rises to 1, over the character.
+    Load(1, [](int n) {
+        PEL::Data::StageData stage = test::TestStage(n, 1.0f);
+        stage.ground[0].position.y = -2.5f;
+        return stage;
+    });
     RecordPhases();
-    engine::GameObject& ball = Scene().CreateObject("body");
-    ball.SetTag("Player");
-    ball.transform().SetPosition({0.0f, -2.2f, 0.0f});
-    ball.AddComponent<engine::Rigidbody>();
-    ball.AddComponent<engine::SphereCollider>().SetRadius(0.3f);
-    context.StepSeconds(0.5);  // settled on the ground, above the lava
-    EXPECT_EQ(Phase(), PelorinGamePhase::Draw);
-
-    Manager().FinishDraw();
+    Manager().FinishDraw();  // the character drops towards the floor while the lava comes up
     context.StepSeconds(7.5);
     const auto over = Find(PelorinGamePhase::GameOver);
     ASSERT_TRUE(over);
     EXPECT_LT(over->time - Find(PelorinGamePhase::Playing)->time, 3.0);
+    // The character's "leg" went in: smoke where it entered.
+    nlohmann::json state;
+    Magma().GetComponent<PEL::Presenter::MagmaPresenter>()->DumpState(state);
+    EXPECT_GE(state["smokeCount"].get<int>(), 1);
     EXPECT_FALSE(Find(PelorinGamePhase::GameClear));
     const auto failed = Find(PelorinGamePhase::ShowResultGameOver);
     ASSERT_TRUE(failed);
