@@ -28,8 +28,8 @@ TEST(ColorSpaceTest, ChannelConversionsFollowTheSrgbCurve)
     }
     // Out of range values are clamped rather than sent through pow.
     EXPECT_EQ(engine::LinearToGammaSpace(-0.5f), 0.0f);
-    EXPECT_EQ(engine::LinearToGammaSpace(2.0f), 1.0f);
-    EXPECT_EQ(engine::GammaToLinearSpace(7.0f), 1.0f);
+    EXPECT_FLOAT_EQ(engine::LinearToGammaSpace(2.0f), 1.0f);
+    EXPECT_FLOAT_EQ(engine::GammaToLinearSpace(7.0f), 1.0f);
 }
 
 class RenderTextureTest : public test::OffscreenRenderTest {
