@@ -24,7 +24,7 @@ constexpr float kPanelHeight = 1240.0f;
 constexpr float kMargin = 70.0f;
 constexpr float kSwitchSize = 80.0f;
 constexpr float kFont = 42.0f;
-constexpr glm::vec4 kPanelColor{0.13f, 0.15f, 0.20f, 0.96f};
+constexpr glm::vec4 kPanelColor{0.13f, 0.15f, 0.20f, 1.0f};
 constexpr glm::vec4 kTextColor{0.92f, 0.94f, 0.97f, 1.0f};
 constexpr glm::vec4 kTrackColor{0.30f, 0.33f, 0.40f, 1.0f};
 constexpr glm::vec4 kFillColor{0.35f, 0.65f, 0.95f, 1.0f};
