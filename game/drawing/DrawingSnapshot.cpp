@@ -9,6 +9,7 @@
 #include "engine/render/RenderTexture.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/UiFactory.h"
 #include "game/drawing/CreateDrawMesh.h"
 #include "game/drawing/CreateTexture.h"
