@@ -327,4 +327,17 @@ TEST_F(DebugWindowTest, NoWindowTemplateLeavesTimeRunning)
     EXPECT_TRUE(log.Contains("cannot open the debug window"));
 }
 
+// The build option decides whether the game scene gets the controls at all.
+TEST(DebugControlsBuildTest, ControlsExistExactlyWhenTheBuildCarriesThem)
+{
+    test::SceneTestContext context;
+    engine::Scene& scene = context.CreateScene();
+    auto* presenter = Hacking::AddDebugControls(scene, nullptr);
+    EXPECT_EQ(presenter != nullptr, Hacking::DebugControlsBuilt());
+    EXPECT_EQ(scene.Find("DebugCanvas") != nullptr, Hacking::DebugControlsBuilt());
+    if (!Hacking::DebugControlsBuilt()) {
+        EXPECT_TRUE(scene.Objects().empty());
+    }
+}
+
 } // namespace
