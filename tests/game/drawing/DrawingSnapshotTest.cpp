@@ -23,7 +23,8 @@ using test::PixelAt;
 using test::PixelNear;
 using test::Rgba;
 
-/// The finished stroke's colour and the render-texture camera's background, as bytes.
+/// The finished stroke's colour and the render-texture camera's background, as bytes (0.30 of
+/// the background's green lands on 76.5: either neighbour is right).
 constexpr Rgba kStroke{255, 158, 64, 255};
 constexpr Rgba kBackground{26, 77, 89, 255};
 
@@ -125,9 +126,9 @@ TEST_F(DrawingSnapshotTest, FinishedStrokeIsCapturedCentredInThePicture)
     // Along the stroke on both sides of the centre, and nothing above or below it.
     EXPECT_EQ(PixelAt(capture->kakunin, w / 2 - w / 8, h / 2), kStroke);
     EXPECT_EQ(PixelAt(capture->kakunin, w / 2 + w / 8, h / 2), kStroke);
-    EXPECT_EQ(PixelAt(capture->kakunin, w / 2, h / 2 + h / 8), kBackground);
+    EXPECT_TRUE(PixelNear(PixelAt(capture->kakunin, w / 2, h / 2 + h / 8), kBackground));
     for (const auto& [x, y] : {std::pair{0, 0}, {w - 1, 0}, {0, h - 1}, {w - 1, h - 1}}) {
-        EXPECT_EQ(PixelAt(capture->kakunin, x, y), kBackground) << x << ", " << y;
+        EXPECT_TRUE(PixelNear(PixelAt(capture->kakunin, x, y), kBackground)) << x << ", " << y;
     }
     const auto* image = context.Scenes().FindObject("Canvas/SnapshotFrame/TestImage")->GetComponent<engine::Image>();
     ASSERT_NE(image->GetSprite(), nullptr);
