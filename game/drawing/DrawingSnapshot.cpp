@@ -58,6 +58,8 @@ void BuildSnapshotScene(engine::Scene& scene)
     snapshotCamera.transform().SetPosition(kRenderTextureCameraPosition);
     auto& camera = snapshotCamera.AddComponent<engine::Camera>();
     camera.backgroundColor = {0.10f, 0.30f, 0.35f, 1.0f};
+    // Narrow enough that a stroke across the screen fills most of the picture.
+    camera.fieldOfView = 35.0f;
     camera.depth = -1.0f;
     auto& capture = snapshotCamera.AddComponent<Presenter::CreateTexture>();
     capture.renderTexture = engine::RenderTexture::Create(kSnapshotSize, kSnapshotSize);
