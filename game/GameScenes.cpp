@@ -3,6 +3,9 @@
 #include "engine/scene/SceneManager.h"
 #include "game/drawing/DrawSandbox.h"
 #include "game/player/PlayerSandbox.h"
+#include "game/debug/DebugControls.h"
+#include "game/debug/DebugWindowSandbox.h"
+#include "game/drawing/DrawingSnapshot.h"
 
 namespace game {
 
@@ -10,6 +13,10 @@ void RegisterGameScenes(engine::SceneManager& scenes)
 {
     PEL::RegisterDrawSandbox(scenes);
     PEL::Presenter::RegisterPlayerSandbox(scenes);
+    PEL::RegisterDrawingSnapshot(scenes);
+    if (Hacking::DebugControlsBuilt()) {
+        Hacking::RegisterDebugWindowSandbox(scenes);
+    }
 }
 
 } // namespace game
