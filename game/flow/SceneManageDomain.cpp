@@ -1,0 +1,114 @@
+#include "game/flow/SceneManageDomain.h"
+
+#include <stdexcept>
+
+#include "engine/platform/Log.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/tasks/OperationAwaiter.h"
+
+namespace GSM {
+namespace {
+
+engine::SceneManager& Scenes()
+{
+    engine::SceneManager* scenes = engine::SceneManager::Current();
+    if (!scenes) {
+        throw std::runtime_error("SceneManageDomain: no engine is running, so no scene can be loaded");
+    }
+    return *scenes;
+}
+
+/// The newest loaded scene of that name (the one a load just added).
+engine::Scene* NewestScene(engine::SceneManager& scenes, const std::string& name)
+{
+    const std::vector<engine::Scene*> loaded = scenes.LoadedScenes();
+    for (auto it = loaded.rbegin(); it != loaded.rend(); ++it) {
+        if ((*it)->Name() == name) {
+            return *it;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+SceneManageDomain::SceneManageDomain(std::shared_ptr<IGameScenario> gameScenario) : _gameScenario(std::move(gameScenario))
+{
+    const engine::SceneManager* scenes = engine::SceneManager::Current();
+    const engine::Scene* active = scenes ? scenes->ActiveScene() : nullptr;
+    if (active && active->Name() == RootSceneName && _gameScenario) {
+        LoadAdditive(_gameScenario->GetNextSceneName()).Forget();
+    }
+}
+
+SceneManageDomain::~SceneManageDomain() { _lifetime.Cancel(); }
+
+void SceneManageDomain::ReloadScene() { InternalReloadScene().Forget(); }
+
+void SceneManageDomain::NextScene() { InternalNextScene().Forget(); }
+
+void SceneManageDomain::ChallengeStageMenu() { InternalLoadScene(ChallengeStageMenuSceneName).Forget(); }
+
+void SceneManageDomain::GameClear()
+{
+    if (!_currentScene.empty() && _gameScenario) {
+        _gameScenario->EndScenario(_currentScene);
+    }
+}
+
+engine::Task<> SceneManageDomain::LoadAdditive(std::string sceneName)
+{
+    _currentScene = sceneName;
+    const engine::CancellationToken token = _lifetime.Token();
+    co_await engine::WaitFor(Scenes().LoadSceneAsync(sceneName, engine::LoadSceneMode::Additive), token);
+    engine::SceneManager& scenes = Scenes();
+    engine::Scene* loaded = NewestScene(scenes, sceneName);
+    if (!loaded || !scenes.SetActiveScene(*loaded)) {
+        throw std::runtime_error("SceneManageDomain: scene \"" + sceneName +
+                                 "\" was loaded but is gone before it could be made active");
+    }
+}
+
+engine::Task<> SceneManageDomain::Unload(std::string sceneName)
+{
+    co_await engine::WaitFor(Scenes().UnloadSceneAsync(sceneName), _lifetime.Token());
+}
+
+engine::Task<> SceneManageDomain::InternalReloadScene()
+{
+    if (_currentScene.empty()) {
+        // Nothing of this loader's is loaded (the active scene was loaded some other way).
+        engine::SceneManager& scenes = Scenes();
+        engine::Scene* active = scenes.ActiveScene();
+        if (!active || active->Name() == RootSceneName) {
+            engine::Log::Info("SceneManageDomain: no content scene to reload");
+            co_return;
+        }
+        const std::string name = active->Name();
+        engine::Log::Info("SceneManageDomain: no content scene of the loader; reloading the active scene \"" + name + "\"");
+        co_await engine::WaitFor(scenes.LoadSceneAsync(name, engine::LoadSceneMode::Single), _lifetime.Token());
+        co_return;
+    }
+    co_await Unload(_currentScene);
+    LoadAdditive(_currentScene).Forget();
+}
+
+engine::Task<> SceneManageDomain::InternalNextScene()
+{
+    if (!_currentScene.empty()) {
+        co_await Unload(_currentScene);
+    }
+    _currentScene = _gameScenario ? _gameScenario->GetNextSceneName() : std::string();
+    LoadAdditive(_currentScene).Forget();
+}
+
+engine::Task<> SceneManageDomain::InternalLoadScene(std::string sceneName)
+{
+    if (!_currentScene.empty()) {
+        co_await Unload(_currentScene);
+    }
+    _currentScene = sceneName;
+    LoadAdditive(_currentScene).Forget();
+}
+
+} // namespace GSM
