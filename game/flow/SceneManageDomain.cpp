@@ -1,10 +1,13 @@
 #include "game/flow/SceneManageDomain.h"
 
+#include <functional>
 #include <stdexcept>
+#include <utility>
 
 #include "engine/platform/Log.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/tasks/OperationAwaiter.h"
+#include "engine/tasks/WaitUntil.h"
 
 namespace GSM {
 namespace {
@@ -30,6 +33,18 @@ engine::Scene* NewestScene(engine::SceneManager& scenes, const std::string& name
     return nullptr;
 }
 
+/// Ends a command's turn when its routine ends, however it ends (done, failed or cancelled).
+class TurnEnd {
+public:
+    explicit TurnEnd(std::function<void()> end) : _end(std::move(end)) {}
+    ~TurnEnd() { _end(); }
+    TurnEnd(const TurnEnd&) = delete;
+    TurnEnd& operator=(const TurnEnd&) = delete;
+
+private:
+    std::function<void()> _end;
+};
+
 } // namespace
 
 SceneManageDomain::SceneManageDomain(std::shared_ptr<IGameScenario> gameScenario) : _gameScenario(std::move(gameScenario))
@@ -37,7 +52,7 @@ SceneManageDomain::SceneManageDomain(std::shared_ptr<IGameScenario> gameScenario
     const engine::SceneManager* scenes = engine::SceneManager::Current();
     const engine::Scene* active = scenes ? scenes->ActiveScene() : nullptr;
     if (active && active->Name() == RootSceneName && _gameScenario) {
-        LoadAdditive(_gameScenario->GetNextSceneName()).Forget();
+        InitialLoad(_gameScenario->GetNextSceneName()).Forget();
     }
 }
 
@@ -54,6 +69,19 @@ void SceneManageDomain::GameClear()
     if (!_currentScene.empty() && _gameScenario) {
         _gameScenario->EndScenario(_currentScene);
     }
+}
+
+engine::Task<> SceneManageDomain::TakeTurn(const std::shared_ptr<Turns>& turns, std::int64_t ticket)
+{
+    co_await engine::WaitUntil([turns, ticket] { return turns->serving == ticket; }, _lifetime.Token());
+}
+
+engine::Task<> SceneManageDomain::InitialLoad(std::string sceneName)
+{
+    const std::shared_ptr<Turns> turns = _turns;
+    const TurnEnd end([turns] { ++turns->serving; });
+    co_await TakeTurn(turns, turns->next++);
+    co_await LoadAdditive(std::move(sceneName));
 }
 
 engine::Task<> SceneManageDomain::LoadAdditive(std::string sceneName)
@@ -76,8 +104,13 @@ engine::Task<> SceneManageDomain::Unload(std::string sceneName)
 
 engine::Task<> SceneManageDomain::InternalReloadScene()
 {
+    const std::shared_ptr<Turns> turns = _turns;
+    const TurnEnd end([turns] { ++turns->serving; });
+    co_await TakeTurn(turns, turns->next++);
     if (_currentScene.empty()) {
-        // Nothing of this loader's is loaded (the active scene was loaded some other way).
+        // Nothing of this loader's is loaded (the active scene was loaded some other way, as the
+        // boot sequence loads the game scene): reload the active scene the way the game scene's
+        // own reload does, unless it is the root scene, which is never reloaded.
         engine::SceneManager& scenes = Scenes();
         engine::Scene* active = scenes.ActiveScene();
         if (!active || active->Name() == RootSceneName) {
@@ -90,25 +123,31 @@ engine::Task<> SceneManageDomain::InternalReloadScene()
         co_return;
     }
     co_await Unload(_currentScene);
-    LoadAdditive(_currentScene).Forget();
+    co_await LoadAdditive(_currentScene);
 }
 
 engine::Task<> SceneManageDomain::InternalNextScene()
 {
+    const std::shared_ptr<Turns> turns = _turns;
+    const TurnEnd end([turns] { ++turns->serving; });
+    co_await TakeTurn(turns, turns->next++);
     if (!_currentScene.empty()) {
         co_await Unload(_currentScene);
     }
     _currentScene = _gameScenario ? _gameScenario->GetNextSceneName() : std::string();
-    LoadAdditive(_currentScene).Forget();
+    co_await LoadAdditive(_currentScene);
 }
 
 engine::Task<> SceneManageDomain::InternalLoadScene(std::string sceneName)
 {
+    const std::shared_ptr<Turns> turns = _turns;
+    const TurnEnd end([turns] { ++turns->serving; });
+    co_await TakeTurn(turns, turns->next++);
     if (!_currentScene.empty()) {
         co_await Unload(_currentScene);
     }
     _currentScene = sceneName;
-    LoadAdditive(_currentScene).Forget();
+    co_await LoadAdditive(_currentScene);
 }
 
 } // namespace GSM

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -11,8 +12,10 @@
 namespace GSM {
 
 /// The scene loader over the root scene: loads content scenes additively, makes each the active
-/// scene once loaded and unloads the previous one first. Commands are neither queued nor guarded;
-/// a failed load or unload ends its task, which logs the failure.
+/// scene once loaded and unloads the previous one first. One scene change runs at a time, from its
+/// command until the new scene is active; a command given meanwhile waits for it and then runs, so
+/// two quick commands never leave two content scenes loaded. A failed load or unload ends its
+/// task, which logs the failure, and lets the next command run.
 class SceneManageDomain final : public ISceneController {
 public:
     static constexpr const char* ChallengeStageMenuSceneName = "ChallengeStageMenu";
@@ -40,6 +43,15 @@ public:
     const std::string& CurrentScene() const { return _currentScene; }
 
 private:
+    /// Whose turn it is: commands take a ticket and run when it is served.
+    struct Turns {
+        std::int64_t next = 0;
+        std::int64_t serving = 0;
+    };
+
+    /// Waits for this command's turn (no wait when none is under way).
+    engine::Task<> TakeTurn(const std::shared_ptr<Turns>& turns, std::int64_t ticket);
+    engine::Task<> InitialLoad(std::string sceneName);
     engine::Task<> LoadAdditive(std::string sceneName);
     engine::Task<> Unload(std::string sceneName);
     engine::Task<> InternalReloadScene();
@@ -48,6 +60,7 @@ private:
 
     std::shared_ptr<IGameScenario> _gameScenario;
     std::string _currentScene;
+    std::shared_ptr<Turns> _turns = std::make_shared<Turns>();
     engine::CancellationSource _lifetime;
 };
 
