@@ -40,6 +40,11 @@ void CustomSceneManageDomain::GameClear() { Forward(Command::GameClear); }
 void CustomSceneManageDomain::Forward(Command command)
 {
     if (!_sceneManageDomain) {
+        if (command == Command::GameClear) {
+            // No content scene has been loaded by the loader yet, so none can have ended.
+            engine::Log::Info("CustomSceneManageDomain: the scene loader is not ready yet; no content scene to mark as ended");
+            return;
+        }
         engine::Log::Info("CustomSceneManageDomain: the scene loader is not ready yet; the command is held until it is");
         _heldCommands.push_back(command);
         return;

@@ -17,8 +17,9 @@ namespace PEL::Domain {
 /// The project's scene controller. Its start-up task waits, checking once a frame from the next
 /// frame on, until the stage-index provider has completed its migration, then creates the scene
 /// loader (which, if the active scene is then the root scene, starts loading the first content
-/// scene). The three scene commands are forwarded to the loader. Commands given before the
-/// loader exists are held, in order, and forwarded as soon as it does.
+/// scene). The three scene commands are forwarded to the loader. A reload or a next scene asked
+/// for before the loader exists is held, in order, and forwarded as soon as it does; a game clear
+/// then is dropped, since no content scene of the loader can have ended yet.
 class CustomSceneManageDomain final : public GSM::ISceneController {
 public:
     using Interfaces = engine::Interfaces<GSM::ISceneController>;

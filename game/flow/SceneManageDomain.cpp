@@ -71,9 +71,12 @@ void SceneManageDomain::GameClear()
     }
 }
 
-engine::Task<> SceneManageDomain::TakeTurn(const std::shared_ptr<Turns>& turns, std::int64_t ticket)
+engine::Task<> SceneManageDomain::TakeTurn(std::shared_ptr<Turns> turns, std::int64_t ticket)
 {
-    co_await engine::WaitUntil([turns, ticket] { return turns->serving == ticket; }, _lifetime.Token());
+    // The awaitable is named rather than built in the co_await expression: GCC 12 drops a
+    // reference too many from a shared pointer that a lambda in such an expression captures.
+    engine::WaitUntilAwaiter turn = engine::WaitUntil([turns, ticket] { return turns->serving == ticket; }, _lifetime.Token());
+    co_await turn;
 }
 
 engine::Task<> SceneManageDomain::InitialLoad(std::string sceneName)
@@ -88,7 +91,8 @@ engine::Task<> SceneManageDomain::LoadAdditive(std::string sceneName)
 {
     _currentScene = sceneName;
     const engine::CancellationToken token = _lifetime.Token();
-    co_await engine::WaitFor(Scenes().LoadSceneAsync(sceneName, engine::LoadSceneMode::Additive), token);
+    engine::OperationAwaiter load = engine::WaitFor(Scenes().LoadSceneAsync(sceneName, engine::LoadSceneMode::Additive), token);
+    co_await load;
     engine::SceneManager& scenes = Scenes();
     engine::Scene* loaded = NewestScene(scenes, sceneName);
     if (!loaded || !scenes.SetActiveScene(*loaded)) {
@@ -99,7 +103,8 @@ engine::Task<> SceneManageDomain::LoadAdditive(std::string sceneName)
 
 engine::Task<> SceneManageDomain::Unload(std::string sceneName)
 {
-    co_await engine::WaitFor(Scenes().UnloadSceneAsync(sceneName), _lifetime.Token());
+    engine::OperationAwaiter unload = engine::WaitFor(Scenes().UnloadSceneAsync(sceneName), _lifetime.Token());
+    co_await unload;
 }
 
 engine::Task<> SceneManageDomain::InternalReloadScene()
@@ -119,7 +124,8 @@ engine::Task<> SceneManageDomain::InternalReloadScene()
         }
         const std::string name = active->Name();
         engine::Log::Info("SceneManageDomain: no content scene of the loader; reloading the active scene \"" + name + "\"");
-        co_await engine::WaitFor(scenes.LoadSceneAsync(name, engine::LoadSceneMode::Single), _lifetime.Token());
+        engine::OperationAwaiter reload = engine::WaitFor(scenes.LoadSceneAsync(name, engine::LoadSceneMode::Single), _lifetime.Token());
+        co_await reload;
         co_return;
     }
     co_await Unload(_currentScene);

@@ -50,7 +50,7 @@ private:
     };
 
     /// Waits for this command's turn (no wait when none is under way).
-    engine::Task<> TakeTurn(const std::shared_ptr<Turns>& turns, std::int64_t ticket);
+    engine::Task<> TakeTurn(std::shared_ptr<Turns> turns, std::int64_t ticket);
     engine::Task<> InitialLoad(std::string sceneName);
     engine::Task<> LoadAdditive(std::string sceneName);
     engine::Task<> Unload(std::string sceneName);
