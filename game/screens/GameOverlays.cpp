@@ -52,10 +52,11 @@ Presenter& ResultOverlay(engine::GameObject& canvas, const std::string& name, co
     dim.AddComponent<engine::RectTransform>().SetStretch();
     dim.AddComponent<engine::Image>().SetColor(backdrop);
 
-    engine::GameObject& image = UI::Panel(layer, name + "Image", {0.5f, 0.62f}, {0.0f, 0.0f}, {860.0f, 320.0f}, bannerColor);
+    // Centred anchors, so the pop-in grows from the banner's centre.
+    engine::GameObject& image = UI::Panel(layer, name + "Image", {0.5f, 0.5f}, {0.0f, 260.0f}, {860.0f, 320.0f}, bannerColor);
     UI::Text(image, "Label", {0.5f, 0.5f}, {0.0f, 0.0f}, {820.0f, 280.0f}, banner, 120.0f, kInk);
     engine::Button& button =
-        UI::TextButton(layer, buttonName, {0.5f, 0.34f}, {0.0f, 0.0f}, {560.0f, 180.0f}, caption, 84.0f, buttonColor);
+        UI::TextButton(layer, buttonName, {0.5f, 0.5f}, {0.0f, -220.0f}, {560.0f, 180.0f}, caption, 84.0f, buttonColor);
 
     Presenter& presenter = layer.AddComponent<Presenter>();
     presenter._fadePresenter = engine::Handle<Util::CanvasFadePresenter>(fade);
@@ -73,10 +74,11 @@ GameOverlays BuildGameOverlays(engine::Scene& scene, int sortOrder)
     overlays.canvas = &canvas;
 
     Util::CanvasFadePresenter& tapFade = Layer(canvas, "TapToStart", true);
-    engine::Label& tapText = UI::Text(tapFade.gameObject(), "TapToStartImage", {0.5f, 0.28f}, {0.0f, 0.0f},
-                                      {1000.0f, 200.0f}, "DRAW A LINE!", 120.0f, kWhite);
-    UI::Text(tapFade.gameObject(), "Hint", {0.5f, 0.28f}, {0.0f, -150.0f}, {1000.0f, 100.0f},
-             "One stroke. Keep the hero above the lava.", 52.0f, {1.0f, 1.0f, 1.0f, 0.85f});
+    // Low on the screen, under the stage, where the finger usually starts.
+    engine::Label& tapText = UI::Text(tapFade.gameObject(), "TapToStartImage", {0.5f, 0.5f}, {0.0f, -520.0f},
+                                      {1000.0f, 180.0f}, "DRAW A LINE!", 120.0f, kWhite);
+    UI::Text(tapFade.gameObject(), "Hint", {0.5f, 0.5f}, {0.0f, -650.0f}, {1000.0f, 90.0f},
+             "One stroke. Keep the hero above the lava.", 48.0f, {1.0f, 1.0f, 1.0f, 0.9f});
     auto& tap = tapFade.gameObject().AddComponent<TapToStartPresenter>();
     tap._canvasFadePresenter = engine::Handle<Util::CanvasFadePresenter>(tapFade);
     tap._imageTapToStart = engine::Handle<engine::Graphic>(tapText);
@@ -89,7 +91,7 @@ GameOverlays BuildGameOverlays(engine::Scene& scene, int sortOrder)
                                                       {0.15f, 0.0f, 0.0f, 0.5f}, "RetryButton", "RETRY",
                                                       {0.95f, 0.55f, 0.15f, 1.0f});
 
-    engine::Button& reloadButton = UI::TextButton(canvas, "ReloadButton", {1.0f, 1.0f}, {-120.0f, -110.0f},
+    engine::Button& reloadButton = UI::TextButton(canvas, "ReloadButton", {1.0f, 1.0f}, {-40.0f, -50.0f},
                                                   {200.0f, 120.0f}, "RELOAD", 40.0f, {0.0f, 0.0f, 0.0f, 0.45f});
     auto& reload = reloadButton.gameObject().AddComponent<ReloadPresenter>();
     reload._reloadButton = engine::Handle<engine::Button>(reloadButton);
@@ -103,7 +105,7 @@ RetryButtonPresenter& BuildRetryButtonGroup(engine::GameObject& canvas, Definiti
     engine::Scene& scene = canvas.GetScene();
     auto& trigger = scene.CreateObject("RetryGroupTrigger").AddComponent<PelorinGamePhaseTrigger>(showOn, enterDelay);
 
-    engine::GameObject& group = UI::Panel(canvas, "RetryGroup", {0.5f, 0.12f}, {0.0f, 0.0f}, {700.0f, 220.0f},
+    engine::GameObject& group = UI::Panel(canvas, "RetryGroup", {0.5f, 0.5f}, {0.0f, -560.0f}, {700.0f, 220.0f},
                                           {0.0f, 0.0f, 0.0f, 0.4f});
     auto& uiGroup = group.AddComponent<engine::UiGroup>();
     uiGroup.SetAlpha(0.0f);
