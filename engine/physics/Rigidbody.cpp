@@ -352,4 +352,13 @@ nlohmann::json Rigidbody::Dump() const
     };
 }
 
+void Rigidbody::DumpState(nlohmann::json& out) const
+{
+    // Keep the description alive while walking it: items() only refers to it.
+    const nlohmann::json description = Dump();
+    for (const auto& [key, value] : description.items()) {
+        out[key] = value;
+    }
+}
+
 } // namespace engine

@@ -100,4 +100,28 @@ TEST_F(ApplicationTest, OffscreenScreenshotIsWritten)
     EXPECT_GT(fs::file_size(options.screenshotFile), 1000u);
 }
 
+TEST_F(ApplicationTest, SameReplayGivesTheSameDump)
+{
+    // Bodies dropped by clicks and by presses tumble onto the platform; two runs of the same
+    // replay must end in exactly the same state.
+    const std::string replay = Write("drops.json", R"({"events": [
+        {"frame": 5, "click": "Canvas/DropButton"},
+        {"frame": 20, "pointer": "down", "world": [1.5, 4.0]},
+        {"frame": 21, "pointer": "up", "world": [1.5, 4.0]},
+        {"frame": 40, "click": "Canvas/DropButton"}]})");
+    std::string dumps[2];
+    for (int run = 0; run < 2; ++run) {
+        app::Options options = Headless();
+        options.frames = 180;
+        options.replayFile = replay;
+        options.dumpFile = (folder / ("dump" + std::to_string(run) + ".json")).string();
+        ASSERT_EQ(app::Application(options).Run(), 0);
+        std::ifstream in(options.dumpFile);
+        dumps[run].assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    ASSERT_FALSE(dumps[0].empty());
+    EXPECT_NE(dumps[0].find("Body2"), std::string::npos) << "the replay should have dropped three bodies";
+    EXPECT_EQ(dumps[0], dumps[1]);
+}
+
 } // namespace
