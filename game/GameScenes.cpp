@@ -6,6 +6,8 @@
 #include "game/debug/DebugControls.h"
 #include "game/debug/DebugWindowSandbox.h"
 #include "game/drawing/DrawingSnapshot.h"
+#include "game/flow/FlowScenes.h"
+#include "game/screens/OverlaysSandbox.h"
 
 namespace game {
 
@@ -17,6 +19,8 @@ void RegisterGameScenes(engine::SceneManager& scenes)
     if (Hacking::DebugControlsBuilt()) {
         Hacking::RegisterDebugWindowSandbox(scenes);
     }
+    RegisterFlowScenes(scenes);
+    PEL::Presenter::RegisterOverlaysSandbox(scenes);
 }
 
 } // namespace game
