@@ -38,7 +38,7 @@ public:
     void UpdateInputBehaviour(Definition::PelorinGamePhase phase);
 
     /// The installed behaviour, or null (for tests and dumps).
-    const IInputBehaviour* InputBehaviour() const { return _inputBehaviour.get(); }
+    std::shared_ptr<const IInputBehaviour> InputBehaviour() const { return _inputBehaviour; }
 
 private:
     /// The per-frame step: runs the installed behaviour, if any.
