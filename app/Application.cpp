@@ -13,7 +13,10 @@
 #include "engine/input/ScriptedPointerSource.h"
 #include "engine/loop/Engine.h"
 #include "engine/loop/HeadlessDriver.h"
+#include "engine/physics/LayerCollisionMatrix.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/EventsFile.h"
+#include "engine/rx/LiveSubscriptionCount.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/SdlPlatform.h"
 #include "engine/prefs/DefaultDataDir.h"
@@ -56,6 +59,7 @@ bool WriteDump(const std::string& path, engine::Engine& engine)
     nlohmann::json dump = engine::DumpScenes(engine.Scenes());
     dump["frame"] = engine.GetClock().frameCount;
     dump["time"] = engine.GetClock().time;
+    dump["liveSubscriptions"] = engine::rx::LiveSubscriptionCount();
     out << dump.dump(1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
     return static_cast<bool>(out);
 }
@@ -89,6 +93,18 @@ int Application::Run()
         }
         replay = std::move(parsed.script);
     }
+
+    // Physics: one world for the run, with the project's layer table.
+    engine::PhysicsWorld physics;
+    {
+        const std::filesystem::path layersFile = std::filesystem::path(PELORIN_CONTENT_DIR) / "physics" / "layers.json";
+        engine::LayerMatrixResult layers = engine::LayerCollisionMatrix::LoadFile(layersFile);
+        if (!layers.Ok()) {
+            return Fail(2, layers.error);
+        }
+        physics.SetLayers(*layers.matrix);
+    }
+    engine.SetPhysics(&physics);
 
     // The preference store: saved on Save(), on pause and at a clean exit.
     engine::PreferenceStore prefs;
@@ -196,6 +212,7 @@ int Application::Run()
     }
 
     engine.Shutdown();
+    engine.SetPhysics(nullptr);
     engine.SetPointerSource(nullptr);
     engine.SetRenderer(nullptr);
     if (renderer) {

@@ -1,0 +1,168 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
+#include <BulletCollision/CollisionDispatch/btCollisionDispatcher.h>
+#include <BulletCollision/CollisionDispatch/btDefaultCollisionConfiguration.h>
+#include <BulletDynamics/ConstraintSolver/btSequentialImpulseConstraintSolver.h>
+#include <BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h>
+#include <glm/glm.hpp>
+
+#include "engine/physics/Collision.h"
+#include "engine/physics/LayerCollisionMatrix.h"
+#include "engine/physics/RaycastHit.h"
+#include "engine/physics/internal/Bindings.h"
+#include "engine/scene/Object.h"
+
+namespace engine {
+class GameObject;
+class PhysicsWorld;
+} // namespace engine
+
+namespace engine::physics_internal {
+
+/// Broadphase filter: statics never pair with statics, parts of one body never pair, and the layer
+/// table decides the rest.
+class LayerPairFilter final : public btOverlapFilterCallback {
+public:
+    explicit LayerPairFilter(const LayerCollisionMatrix& layers) : _layers(layers) {}
+    bool needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const override;
+
+private:
+    const LayerCollisionMatrix& _layers;
+};
+
+/// Everything behind PhysicsWorld: the Bullet world, the bindings of bodies and colliders, the
+/// per-step sync with transforms, contact tracking and queries.
+class WorldImpl {
+public:
+    explicit WorldImpl(PhysicsWorld& owner);
+    ~WorldImpl();
+    WorldImpl(const WorldImpl&) = delete;
+    WorldImpl& operator=(const WorldImpl&) = delete;
+
+    /// The current world's implementation, or nullptr.
+    static WorldImpl* Current();
+    PhysicsWorld& Owner() { return _owner; }
+
+    // --- components joining and leaving ------------------------------------------------------
+    /// A component enabled with no world waits here until one is made (logged once per run unless
+    /// `quiet`).
+    static void Wait(Collider& collider, bool quiet = false);
+    static void Wait(Rigidbody& body, bool quiet = false);
+    static void StopWaiting(Collider& collider);
+    static void StopWaiting(Rigidbody& body);
+
+    void AddCollider(Collider& collider);
+    void RemoveCollider(Collider& collider);
+    void AddBody(Rigidbody& body);
+    void RemoveBody(Rigidbody& body);
+    /// The collider's shape, centre or trigger flag changed.
+    void RefreshCollider(ColliderBinding& binding);
+    void MaterialChanged(ColliderBinding& binding);
+    /// Mass, kinematic flag, gravity, drags, constraints or detection mode changed.
+    void ApplyBodySettings(BodyBinding& body);
+
+    // --- the step ----------------------------------------------------------------------------
+    void SyncTransforms();
+    void Step(double seconds);
+    void DispatchContacts();
+
+    // --- settings and queries ----------------------------------------------------------------
+    const glm::vec3& Gravity() const { return _gravity; }
+    void SetGravity(const glm::vec3& gravity);
+    const LayerCollisionMatrix& Layers() const { return _layers; }
+    void SetLayers(const LayerCollisionMatrix& layers);
+    /// Ray cast; with `all` every hit is appended (sorted), otherwise only the nearest is returned.
+    std::optional<RaycastHit> Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
+                                      std::uint32_t layerMask, bool hitTriggers, std::vector<RaycastHit>* all) const;
+
+    std::size_t BodyCount() const { return _bodies.size(); }
+    std::size_t ColliderCount() const { return _colliders.size(); }
+
+private:
+    // Placement of colliders (WorldImpl.cpp).
+    ColliderBinding& NewBinding(Collider& collider);
+    void FreeBinding(ColliderBinding& binding);
+    BodyBinding* ResolveOwner(const GameObject& object) const;
+    void Place(ColliderBinding& binding);
+    void Unplace(ColliderBinding& binding);
+    void AddStatic(ColliderBinding& binding);
+    void RemoveStatic(ColliderBinding& binding);
+    void AddPart(BodyBinding& body, ColliderBinding& binding);
+    void RemovePart(BodyBinding& body, ColliderBinding& binding);
+    void AddBodyTrigger(BodyBinding& body, ColliderBinding& binding);
+    void RemoveBodyTrigger(BodyBinding& body, ColliderBinding& binding);
+    btTransform RelativePose(const BodyBinding& body, const Collider& collider) const;
+    btTransform WorldPose(const Collider& collider) const;
+    void CountLayer(BodyBinding& body, int layer, int delta);
+    /// Recomputes the centre of mass and inertia after a part came or went; the object stays put.
+    void UpdateBodyMass(BodyBinding& body);
+    void UpdateContinuousDetection(BodyBinding& body);
+    void PlaceBodyTriggers(BodyBinding& body);
+    /// Re-reads one collider's placement after its transform changed.
+    void RefreshPlacement(ColliderBinding& binding);
+    void BodyMovedByCode(BodyBinding& body);
+    void ApplyGravity(BodyBinding& body);
+    void WriteBack();
+    /// Continuous detection of a compound body (Bullet sweeps only convex bodies): a sphere inside
+    /// its thinnest part is swept along the step's motion, and the body stops where it first hits.
+    void SweepCompound(BodyBinding& body);
+
+    // Contacts (WorldContacts.cpp).
+    void FindContacts();
+    void Deliver(GameObject& target, const Collision* collision, Collider* triggerOther);
+
+    PhysicsWorld& _owner;
+    LayerCollisionMatrix _layers;
+    glm::vec3 _gravity{0.0f, -9.81f, 0.0f};
+
+    btDefaultCollisionConfiguration _configuration;
+    btCollisionDispatcher _dispatcher;
+    btDbvtBroadphase _broadphase;
+    btSequentialImpulseConstraintSolver _solver;
+    LayerPairFilter _filter;
+    std::unique_ptr<btDiscreteDynamicsWorld> _bullet;
+
+    std::vector<std::unique_ptr<ColliderBinding>> _colliders; ///< every binding, at its storeIndex
+    std::vector<std::unique_ptr<BodyBinding>> _bodies;
+    std::unordered_map<const GameObject*, BodyBinding*> _bodyByObject;
+    std::vector<ColliderBinding*> _statics;
+    std::uint32_t _nextColliderId = 0;
+    /// Colliders whose transform changed, refreshed after the sync walk.
+    std::vector<ColliderBinding*> _refreshQueue;
+
+    // Contact tracking.
+    struct Candidate {
+        std::uint64_t key;
+        ColliderBinding* a; ///< lower id
+        ColliderBinding* b;
+        ContactPoint point; ///< seen from a: normal points from b to a
+        float distance;
+    };
+    struct Event {
+        Handle<Collider> a;
+        Handle<Collider> b;
+        Handle<Rigidbody> bodyA;
+        Handle<Rigidbody> bodyB;
+        std::uint32_t firstPoint;
+        std::uint32_t pointCount;
+        glm::vec3 velocityA;
+        glm::vec3 velocityB;
+        bool trigger;
+    };
+    std::vector<Candidate> _candidates;
+    std::vector<std::uint64_t> _touching;     ///< sorted keys of pairs in contact after the last step
+    std::vector<std::uint64_t> _touchingNext; ///< scratch for the next list
+    std::vector<Event> _events;
+    std::vector<ContactPoint> _eventPoints;
+    Collision _collision;                     ///< reused for each delivery
+    bool _dispatching = false;
+};
+
+} // namespace engine::physics_internal

@@ -1,0 +1,217 @@
+#include <algorithm>
+#include <utility>
+
+#include "engine/scene/SceneManager.h"
+#include "tests/engine/physics/PhysicsTestScene.h"
+
+namespace physics_test {
+namespace {
+
+using ContactTest = PhysicsScene;
+
+TEST_F(ContactTest, TriggerReportsEachEntryOnce)
+{
+    engine::BoxCollider& zone = StaticBox("Zone", {0.0f, 0.0f, 0.0f}, {2.0f, 2.0f, 2.0f});
+    zone.SetTrigger(true);
+    auto& zoneLog = zone.gameObject().AddComponent<ContactRecorder>();
+
+    engine::GameObject& visitor = Object("Visitor", {-5.0f, 0.0f, 0.0f});
+    auto& sphere = visitor.AddComponent<engine::SphereCollider>();
+    auto& body = visitor.AddComponent<engine::Rigidbody>();
+    body.SetKinematic(true);
+    auto& visitorLog = visitor.AddComponent<ContactRecorder>();
+
+    auto moveTo = [&](float x, int steps) {
+        const float from = visitor.transform().Position().x;
+        for (int i = 1; i <= steps; ++i) {
+            body.MovePosition({from + (x - from) * static_cast<float>(i) / static_cast<float>(steps), 0.0f, 0.0f});
+            Steps(1);
+        }
+    };
+    moveTo(0.0f, 20);   // in, and staying inside for a while
+    Steps(30);
+    ASSERT_EQ(zoneLog.triggers.size(), 1u);
+    EXPECT_EQ(zoneLog.triggers[0], &sphere);
+    ASSERT_EQ(visitorLog.triggers.size(), 1u);
+    EXPECT_EQ(visitorLog.triggers[0], &zone);
+    EXPECT_TRUE(zoneLog.collisions.empty());
+
+    moveTo(5.0f, 20);   // out
+    moveTo(0.5f, 20);   // and in again
+    EXPECT_EQ(zoneLog.triggers.size(), 2u);
+    EXPECT_EQ(visitorLog.triggers.size(), 2u);
+}
+
+TEST_F(ContactTest, TriggerOnAMovingBodyFollowsIt)
+{
+    // A sensor child on a falling body meets a static box the body itself never touches.
+    StaticBox("Post", {3.0f, 0.0f, 0.0f}, {1.0f, 1.0f, 1.0f});
+    engine::GameObject& carrier = Object("Carrier", {0.0f, 6.0f, 0.0f});
+    carrier.AddComponent<engine::SphereCollider>();
+    auto& carrierLog = carrier.AddComponent<ContactRecorder>();
+    engine::GameObject& sensor = Object("Sensor", {3.0f, 0.0f, 0.0f}, &carrier.transform());
+    sensor.AddComponent<engine::BoxCollider>().SetTrigger(true);
+    auto& sensorLog = sensor.AddComponent<ContactRecorder>();
+    carrier.AddComponent<engine::Rigidbody>();
+    Steps(60);
+    EXPECT_EQ(sensorLog.triggers.size(), 1u);
+    EXPECT_EQ(carrierLog.triggers.size(), 1u);
+    EXPECT_TRUE(carrierLog.collisions.empty());
+}
+
+TEST_F(ContactTest, CollisionEnterReachesTheBodyObjectAndTheChildColliderObjectOnce)
+{
+    engine::BoxCollider& ground = Ground();
+    auto& groundLog = ground.gameObject().AddComponent<ContactRecorder>();
+
+    // The body's own object has a collider too; only the child's touches the ground.
+    engine::GameObject& parent = Object("Parent", {0.0f, 3.0f, 0.0f});
+    parent.AddComponent<engine::SphereCollider>().SetRadius(0.2f);
+    auto& parentLog = parent.AddComponent<ContactRecorder>();
+    engine::GameObject& foot = Object("Foot", {0.0f, -1.0f, 0.0f}, &parent.transform());
+    auto& footCollider = foot.AddComponent<engine::BoxCollider>();
+    footCollider.SetSize({2.0f, 0.5f, 2.0f});
+    auto& footLog = foot.AddComponent<ContactRecorder>();
+    engine::Rigidbody& body = parent.AddComponent<engine::Rigidbody>();
+    ASSERT_EQ(footCollider.AttachedRigidbody(), &body);
+
+    Steps(120);
+    ASSERT_EQ(footLog.collisions.size(), 1u);
+    ASSERT_EQ(parentLog.collisions.size(), 1u);
+    ASSERT_EQ(groundLog.collisions.size(), 1u);
+
+    const engine::Collision& seenByParent = parentLog.collisions[0];
+    EXPECT_EQ(seenByParent.thisCollider, &footCollider);
+    EXPECT_EQ(seenByParent.collider, &ground);
+    EXPECT_EQ(seenByParent.rigidbody, nullptr);
+    EXPECT_EQ(seenByParent.gameObject, &ground.gameObject());
+    ASSERT_FALSE(seenByParent.contacts.empty());
+    // The ground pushes the foot up; the foot came down.
+    EXPECT_GT(seenByParent.contacts[0].normal.y, 0.9f);
+    EXPECT_LT(seenByParent.relativeVelocity.y, -1.0f);
+
+    const engine::Collision& seenByGround = groundLog.collisions[0];
+    EXPECT_EQ(seenByGround.thisCollider, &ground);
+    EXPECT_EQ(seenByGround.collider, &footCollider);
+    EXPECT_EQ(seenByGround.rigidbody, &body);
+    EXPECT_EQ(seenByGround.gameObject, &foot);
+    EXPECT_LT(seenByGround.contacts[0].normal.y, -0.9f);
+    EXPECT_GT(seenByGround.relativeVelocity.y, 1.0f);
+}
+
+TEST_F(ContactTest, ColliderOnTheBodyObjectIsReportedOncePerContact)
+{
+    Ground();
+    engine::Rigidbody& cube = DynamicCube("Cube", {0.0f, 2.0f, 0.0f});
+    auto& log = cube.gameObject().AddComponent<ContactRecorder>();
+    Steps(100);
+    EXPECT_EQ(log.collisions.size(), 1u);
+}
+
+TEST_F(ContactTest, StaticAndKinematicContactsAreNotCollisions)
+{
+    engine::BoxCollider& ground = Ground();
+    auto& groundLog = ground.gameObject().AddComponent<ContactRecorder>();
+    engine::Rigidbody& slab = DynamicCube("Slab", {0.0f, 0.4f, 0.0f});
+    slab.SetKinematic(true);
+    Steps(20);
+    EXPECT_TRUE(groundLog.collisions.empty());
+}
+
+TEST_F(ContactTest, RemovingAColliderMidContactIsSafe)
+{
+    const engine::Handle<engine::BoxCollider> ground(Ground());
+    engine::Rigidbody& cube = DynamicCube("Cube", {0.0f, 1.0f, 0.0f});
+    auto& log = cube.gameObject().AddComponent<ContactRecorder>();
+    // On the first touch the ground goes away and another box is added under the cube, deeper down.
+    bool removed = false;
+    log.onCollision = [&](const engine::Collision& collision) {
+        if (std::exchange(removed, true)) {
+            return;
+        }
+        collision.collider->SetEnabled(false);
+        engine::Destroy(collision.collider->gameObject());
+        StaticBox("Lower", {0.0f, -5.5f, 0.0f}, {20.0f, 1.0f, 20.0f});
+    };
+    Steps(60);
+    ASSERT_GE(log.collisions.size(), 1u);
+    EXPECT_FALSE(ground);
+    Steps(120);
+    // Fell off the removed ground onto the lower box.
+    EXPECT_NEAR(cube.transform().Position().y, -4.5f, 0.05f);
+    EXPECT_EQ(log.collisions.size(), 2u);
+}
+
+TEST_F(ContactTest, DestroyingBothSidesInTheCallbackIsSafe)
+{
+    Ground();
+    engine::Rigidbody& a = DynamicCube("A", {0.0f, 1.0f, 0.0f});
+    engine::Rigidbody& b = DynamicCube("B", {3.0f, 1.0f, 0.0f});
+    int calls = 0;
+    for (engine::Rigidbody* body : {&a, &b}) {
+        auto& log = body->gameObject().AddComponent<ContactRecorder>();
+        log.onCollision = [&, body](const engine::Collision& collision) {
+            ++calls;
+            engine::Destroy(body->gameObject());
+            collision.collider->SetEnabled(false);
+        };
+    }
+    Steps(80);
+    EXPECT_GE(calls, 1);
+    EXPECT_EQ(world.BodyCount(), 0u);
+}
+
+TEST_F(ContactTest, LayersThatDoNotCollidePassThrough)
+{
+    world.SetLayersCollide(8, 9, false);
+    engine::BoxCollider& ground = Ground();
+    ground.gameObject().SetLayer(9);
+    engine::Rigidbody& ghost = DynamicCube("Ghost", {0.0f, 2.0f, 0.0f});
+    ghost.gameObject().SetLayer(8);
+    engine::Rigidbody& solid = DynamicCube("Solid", {3.0f, 2.0f, 0.0f});
+    auto& ghostLog = ghost.gameObject().AddComponent<ContactRecorder>();
+    Steps(60);
+    EXPECT_LT(ghost.transform().Position().y, -2.0f);
+    EXPECT_NEAR(solid.transform().Position().y, 0.5f, 0.02f);
+    EXPECT_TRUE(ghostLog.collisions.empty());
+
+    // A layer change at run time takes effect at the next step.
+    solid.gameObject().SetLayer(8);
+    Steps(60);
+    EXPECT_LT(solid.transform().Position().y, -2.0f);
+}
+
+TEST_F(ContactTest, PartsOfOneCompoundFilterByTheirOwnLayers)
+{
+    world.SetLayersCollide(8, 0, false);
+    Ground();
+    // A body whose own part is on layer 8 (passes the ground) and a child part on layer 0.
+    engine::GameObject& root = Object("Root", {0.0f, 2.0f, 0.0f});
+    root.SetLayer(8);
+    root.AddComponent<engine::BoxCollider>().SetSize({1.0f, 3.0f, 1.0f});
+    engine::GameObject& arm = Object("Arm", {2.0f, 0.0f, 0.0f}, &root.transform());
+    arm.AddComponent<engine::BoxCollider>();
+    root.AddComponent<engine::Rigidbody>().SetConstraints(engine::RigidbodyConstraints::FreezeRotation);
+    Steps(100);
+    // It rests on the arm (bottom at y = 0), its tall part sunk into the ground.
+    EXPECT_NEAR(arm.transform().Position().y, 0.5f, 0.03f);
+}
+
+TEST_F(ContactTest, ACallbackMayAddCollidersToTheTouchingBody)
+{
+    Ground();
+    engine::Rigidbody& cube = DynamicCube("Cube", {0.0f, 1.0f, 0.0f});
+    auto& log = cube.gameObject().AddComponent<ContactRecorder>();
+    log.onCollision = [&](const engine::Collision&) {
+        engine::GameObject& extra = scene.CreateObject("Extra", &cube.transform());
+        extra.transform().SetLocalPosition({0.0f, 1.0f, 0.0f});
+        extra.AddComponent<engine::BoxCollider>();
+    };
+    Steps(60);
+    EXPECT_EQ(log.collisions.size(), 1u);
+    EXPECT_EQ(world.ColliderCount(), 3u);
+    EXPECT_NEAR(cube.transform().Position().y, 0.5f, 0.03f);
+}
+
+} // namespace
+} // namespace physics_test

@@ -1,0 +1,98 @@
+#include <optional>
+#include <string>
+
+#include "tests/engine/physics/PhysicsTestScene.h"
+
+namespace physics_test {
+namespace {
+
+/// Along +z from the origin: a box on the ignore-ray-cast layer 2 at z = 3, a trigger at z = 4, a
+/// box at z = 5 and a box on layer 5 at z = 10 (all 1 deep).
+class RaycastTest : public PhysicsScene {
+protected:
+    RaycastTest()
+    {
+        StaticBox("Ignored", {0, 0, 3}, {1, 1, 1}).gameObject().SetLayer(2);
+        StaticBox("Sensor", {0, 0, 4}, {1, 1, 1}).SetTrigger(true);
+        StaticBox("Near", {0, 0, 5}, {1, 1, 1});
+        StaticBox("Far", {0, 0, 10}, {1, 1, 1}).gameObject().SetLayer(5);
+        Steps(1);
+    }
+};
+
+TEST_F(RaycastTest, MaskMaximumLengthTriggersAndNearestHit)
+{
+    struct Case {
+        const char* name;
+        glm::vec3 origin;
+        glm::vec3 direction;
+        float maxDistance;
+        std::uint32_t mask;
+        bool hitTriggers;
+        std::optional<std::string> hit;
+        float distance;
+    };
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    const std::uint32_t defaults = engine::kDefaultRaycastLayers;
+    const Case cases[] = {
+        {"default mask skips layer 2, triggers count", {0, 0, 0}, {0, 0, 1}, inf, defaults, true, "Sensor", 3.5f},
+        {"without triggers", {0, 0, 0}, {0, 0, 1}, inf, defaults, false, "Near", 4.5f},
+        {"too short", {0, 0, 0}, {0, 0, 1}, 3.4f, defaults, true, std::nullopt, 0},
+        {"just long enough", {0, 0, 0}, {0, 0, 1}, 3.6f, defaults, true, "Sensor", 3.5f},
+        {"every layer", {0, 0, 0}, {0, 0, 1}, inf, engine::kAllLayers, true, "Ignored", 2.5f},
+        {"only layer 5", {0, 0, 0}, {0, 0, 1}, inf, 1u << 5, true, "Far", 9.5f},
+        {"only layer 5, too short", {0, 0, 0}, {0, 0, 1}, 9.0f, 1u << 5, true, std::nullopt, 0},
+        {"direction need not be unit", {0, 0, 0}, {0, 0, 10}, inf, defaults, true, "Sensor", 3.5f},
+        {"from the far side", {0, 0, 20}, {0, 0, -1}, inf, defaults, true, "Far", 9.5f},
+        {"missing to the side", {3, 0, 0}, {0, 0, 1}, inf, engine::kAllLayers, true, std::nullopt, 0},
+        {"zero direction", {0, 0, 0}, {0, 0, 0}, inf, defaults, true, std::nullopt, 0},
+        {"zero length", {0, 0, 0}, {0, 0, 1}, 0.0f, defaults, true, std::nullopt, 0},
+        {"non-finite origin", {NAN, 0, 0}, {0, 0, 1}, inf, defaults, true, std::nullopt, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<engine::RaycastHit> hit = world.Raycast(c.origin, c.direction, c.maxDistance, c.mask, c.hitTriggers);
+        ASSERT_EQ(hit.has_value(), c.hit.has_value());
+        if (!hit) {
+            continue;
+        }
+        EXPECT_EQ(hit->collider->gameObject().Name(), *c.hit);
+        EXPECT_NEAR(hit->distance, c.distance, 2e-3f);
+        EXPECT_NEAR(glm::distance(hit->point, c.origin + glm::normalize(c.direction) * c.distance), 0.0f, 2e-3f);
+        EXPECT_NEAR(glm::dot(hit->normal, -glm::normalize(c.direction)), 1.0f, 1e-3f);
+        EXPECT_EQ(hit->rigidbody, nullptr);
+    }
+}
+
+TEST_F(RaycastTest, RaycastAllListsEveryHitNearestFirst)
+{
+    const std::vector<engine::RaycastHit> hits = world.RaycastAll({0, 0, 0}, {0, 0, 1});
+    ASSERT_EQ(hits.size(), 3u);
+    EXPECT_EQ(hits[0].collider->gameObject().Name(), "Sensor");
+    EXPECT_EQ(hits[1].collider->gameObject().Name(), "Near");
+    EXPECT_EQ(hits[2].collider->gameObject().Name(), "Far");
+    EXPECT_TRUE(world.RaycastAll({0, 0, 0}, {0, 0, 1}, 2.0f).empty());
+}
+
+TEST_F(RaycastTest, HitsThePartOfACompoundBodyItMeets)
+{
+    engine::GameObject& body = Object("Body", {0, 5, 0});
+    auto& low = body.AddComponent<engine::SphereCollider>();
+    engine::GameObject& arm = Object("Arm", {2, 0, 0}, &body.transform());
+    auto& high = arm.AddComponent<engine::BoxCollider>();
+    arm.SetLayer(7);
+    auto& rigidbody = body.AddComponent<engine::Rigidbody>();
+    rigidbody.SetKinematic(true);
+    for (auto [x, expected] : {std::pair{0.0f, static_cast<engine::Collider*>(&low)}, std::pair{2.0f, static_cast<engine::Collider*>(&high)}}) {
+        auto hit = world.Raycast({x, 20, 0}, {0, -1, 0});
+        ASSERT_TRUE(hit);
+        EXPECT_EQ(hit->collider, expected);
+        EXPECT_EQ(hit->rigidbody, &rigidbody);
+        EXPECT_NEAR(hit->point.y, 5.5f, 2e-3f);
+    }
+    // The arm's layer masked out: the ray passes it (and the sphere is not under it).
+    EXPECT_FALSE(world.Raycast({2, 20, 0}, {0, -1, 0}, 100.0f, ~(1u << 7)));
+}
+
+} // namespace
+} // namespace physics_test
