@@ -1,12 +1,13 @@
 #include "game/GameScenes.h"
 
 #include "engine/scene/SceneManager.h"
+#include "game/input/InputSandbox.h"
 
 namespace game {
 
 void RegisterGameScenes(engine::SceneManager& scenes)
 {
-    (void)scenes;
+    PEL::Presenter::RegisterInputSandbox(scenes);
 }
 
 } // namespace game

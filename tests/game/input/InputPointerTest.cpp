@@ -1,3 +1,4 @@
+#include <array>
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/scene/Scene.h"
+#include "game/input/FingerSprite.h"
 #include "game/input/InputPointer.h"
 #include "tests/game/input/InputTestScene.h"
 #include "tests/support/TestSupport.h"
@@ -104,6 +106,23 @@ TEST_F(InputPointerTest, CentreOfTheScreenIsTheCameraAxisAndTheFingerFacesLikeTh
     EXPECT_NEAR(glm::distance(placed.Position(), expected), 0.0f, 1e-4f);
     EXPECT_NEAR(glm::distance(placed.Forward(), camera->transform().Forward()), 0.0f, 1e-5f);
     EXPECT_NEAR(glm::distance(placed.Up(), glm::vec3(0.0f, 1.0f, 0.0f)), 0.0f, 1e-5f);
+}
+
+// The finger picture's tip is its top-left corner, which the pointer's sprite offset puts at the
+// pointer's place on the drawing plane, one unit behind it.
+TEST_F(InputPointerTest, TheFingertipSitsOnThePointer)
+{
+    renderer->sprite = PEL::Presenter::CreateFingerSprite();
+    Play({Down(1, 700, 1200)});
+    context.Step(2);
+    std::array<glm::vec3, 4> corners;
+    std::array<glm::vec2, 4> uvs;
+    ASSERT_TRUE(renderer->WorldQuad(corners, uvs));
+    const glm::vec3 pointerOnPlane = finger->transform().Position();
+    EXPECT_NEAR(glm::distance(corners[3], pointerOnPlane + glm::vec3(0.0f, 0.0f, 1.0f)), 0.0f, 1e-4f);
+    const engine::Texture& picture = *renderer->sprite->texture;
+    EXPECT_GT(picture.GetPixel(22, picture.Height() - 22).a, 0.9f) << "the tip";
+    EXPECT_EQ(picture.GetPixel(picture.Width() - 1, picture.Height() - 1).a, 0.0f);
 }
 
 // Without a main camera at creation there is nowhere to put the finger: it is neither moved nor
