@@ -122,7 +122,7 @@ void RegisterInputSandbox(engine::SceneManager& scenes)
         engine::Button& ready = engine::UiFactory::TextButton(canvas, "ReadyButton", {0.5f, 0.0f}, {0.0f, 220.0f},
                                                               {520.0f, 150.0f}, "Ready", 64.0f,
                                                               {0.95f, 0.45f, 0.20f, 1.0f});
-        scene.CreateObject("Readout").AddComponent<InputSandboxReadout>()._label = engine::Handle<engine::Label>(readout);
+        scene.CreateObject("InputReadout").AddComponent<InputSandboxReadout>()._label = engine::Handle<engine::Label>(readout);
 
         const auto phase = container->Resolve<GPM::IGamePhaseController>();
         std::weak_ptr<GPM::IGamePhaseController> weakPhase = phase;
