@@ -93,12 +93,13 @@ void RegisterInputSandbox(engine::SceneManager& scenes)
 {
     scenes.Register(std::string(kInputSandboxSceneName), [](engine::Scene& scene) {
         // What the game scene's composition root binds for input.
-        const std::shared_ptr<engine::Container> container = engine::Container::CreateForScene(scene, [](engine::Container& c) {
+        const auto install = [](engine::Container& c) {
             c.Bind<engine::rx::CompositeDisposable>().AsCached();
             c.BindInterfacesTo<GPM::GamePhaseDomain>().AsCached();
             c.Bind<Domain::PelorinInputDomain>().AsCached().NonLazy();
             c.BindInterfacesAndSelfTo<Domain::TapDomain>().AsCached();
-        });
+        };
+        const std::shared_ptr<engine::Container> container = engine::Container::CreateForScene(scene, install);
         scene.CreateObject("SceneDisposer").AddComponent<ZUQ::Presenter::SceneDisposer>();
 
         engine::GameObject& cameraObject = scene.CreateObject("Main Camera");
@@ -122,7 +123,8 @@ void RegisterInputSandbox(engine::SceneManager& scenes)
         engine::Button& ready = engine::UiFactory::TextButton(canvas, "ReadyButton", {0.5f, 0.0f}, {0.0f, 220.0f},
                                                               {520.0f, 150.0f}, "Ready", 64.0f,
                                                               {0.95f, 0.45f, 0.20f, 1.0f});
-        scene.CreateObject("InputReadout").AddComponent<InputSandboxReadout>()._label = engine::Handle<engine::Label>(readout);
+        auto& readoutPresenter = scene.CreateObject("InputReadout").AddComponent<InputSandboxReadout>();
+        readoutPresenter._label = engine::Handle<engine::Label>(readout);
 
         const auto phase = container->Resolve<GPM::IGamePhaseController>();
         std::weak_ptr<GPM::IGamePhaseController> weakPhase = phase;

@@ -25,7 +25,8 @@ std::string Prefixed(std::string_view key) { return std::string(Keys::PlayerPref
 
 /// The stored-value objects of one run, as the project container makes them.
 struct StoredObjects {
-    std::shared_ptr<SDM::UniquePlayerPrefs> prefs = std::make_shared<SDM::UniquePlayerPrefs>(std::string(Keys::PlayerPrefsPrefix));
+    std::shared_ptr<SDM::UniquePlayerPrefs> prefs =
+        std::make_shared<SDM::UniquePlayerPrefs>(std::string(Keys::PlayerPrefsPrefix));
     SDM::StageProgressDomain progress{prefs};
     Core::Domain::WardrobeDomain wardrobe;
 };
@@ -78,7 +79,9 @@ TEST_F(StoredValuesTest, PrefixedWritesDoNotSaveAndDeleteAllRemovesBareKeysToo)
     EXPECT_FALSE(store->HasKey("a"));
     EXPECT_EQ(run.prefs->GetFloat("b", 0.0f), 2.5f);
     EXPECT_EQ(run.prefs->GetString("c", ""), "x");
-    EXPECT_EQ(OnDisk(), (Files{{"57a7125d7d5249b5aa7c1d724b02eaeb", "0"}, {"679881c151864ffaa8fd30e091aeebdb", "1"}, {"StageNo", "4"}}));
+    EXPECT_EQ(OnDisk(), (Files{{"57a7125d7d5249b5aa7c1d724b02eaeb", "0"},
+                               {"679881c151864ffaa8fd30e091aeebdb", "1"},
+                               {"StageNo", "4"}}));
 
     run.prefs->DeleteKey("a");
     EXPECT_FALSE(store->HasKey("Vantrela"));

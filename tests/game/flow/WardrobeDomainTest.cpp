@@ -41,7 +41,8 @@ TEST_F(WardrobeDomainTest, EveryChoiceIsSavedBareAndTheStreamHearsChanges)
         EXPECT_EQ(wardrobe.HaptickPower(), choice.power);
         EXPECT_EQ(OnDisk(), (Files{{"SelectedAnimal", choice.onDisk}}));
     }
-    EXPECT_EQ(heard, (std::vector<HaptickPower>{HaptickPower::Low, HaptickPower::High, HaptickPower::Medium, HaptickPower::Low}));
+    EXPECT_EQ(heard,
+              (std::vector<HaptickPower>{HaptickPower::Low, HaptickPower::High, HaptickPower::Medium, HaptickPower::Low}));
     subscription.Dispose();
 }
 
