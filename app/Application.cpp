@@ -28,6 +28,7 @@
 #include "engine/ui/UiSystem.h"
 #include "engine/scene/SceneDump.h"
 #include "game/GameScenes.h"
+#include "game/drawing/DrawerOverrides.h"
 
 namespace app {
 namespace {
@@ -92,7 +93,20 @@ int Application::Run()
             return Fail(2, parsed.error);
         }
         replay = std::move(parsed.script);
+        // Drawer overrides are checked now, so that a bad one stops the run before it starts; the
+        // drawers apply them when their scene creates them.
+        PEL::Presenter::CreateDrawMesh::Settings check;
+        const std::string source = _options.replayFile + ": drawer";
+        if (const std::string error = PEL::Presenter::ApplyDrawerOverrides(check, replay->drawer, source);
+            !error.empty()) {
+            return Fail(2, error);
+        }
+        PEL::Presenter::SetSceneDrawerOverrides(replay->drawer, source);
     }
+    // Whatever way the run ends, the next run in this process starts without them.
+    struct ClearOverrides {
+        ~ClearOverrides() { PEL::Presenter::SetSceneDrawerOverrides(nlohmann::json::object()); }
+    } clearOverrides;
 
     // Physics: one world for the run, with the project's layer table.
     engine::PhysicsWorld physics;

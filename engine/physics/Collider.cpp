@@ -147,13 +147,6 @@ nlohmann::json Collider::Dump() const
     return out;
 }
 
-void Collider::DumpState(nlohmann::json& out) const
-{
-    // Keep the description alive while walking it: items() only refers to it.
-    const nlohmann::json description = Dump();
-    for (const auto& [key, value] : description.items()) {
-        out[key] = value;
-    }
-}
+void Collider::DumpState(nlohmann::json& out) const { out = Dump(); }
 
 } // namespace engine

@@ -63,7 +63,7 @@ public:
     /// A description for dumps: kind, centre, dimensions, world transform, tag, layer, material,
     /// trigger flag, bounds and attached body.
     nlohmann::json Dump() const;
-    /// The dump above, for --dump.
+    /// --dump shows Dump().
     void DumpState(nlohmann::json& out) const override;
 
     void OnEnable() override;

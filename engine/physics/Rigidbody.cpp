@@ -352,13 +352,6 @@ nlohmann::json Rigidbody::Dump() const
     };
 }
 
-void Rigidbody::DumpState(nlohmann::json& out) const
-{
-    // Keep the description alive while walking it: items() only refers to it.
-    const nlohmann::json description = Dump();
-    for (const auto& [key, value] : description.items()) {
-        out[key] = value;
-    }
-}
+void Rigidbody::DumpState(nlohmann::json& out) const { out = Dump(); }
 
 } // namespace engine

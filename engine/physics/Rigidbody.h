@@ -118,7 +118,7 @@ public:
     /// A description for dumps: mass, kinematic, gravity, drags, velocities, constraints, detection
     /// mode, sleeping, centre of mass.
     nlohmann::json Dump() const;
-    /// The dump above, for --dump.
+    /// --dump shows Dump().
     void DumpState(nlohmann::json& out) const override;
 
     void OnEnable() override;
