@@ -2,6 +2,7 @@
 
 #include "engine/scene/SceneManager.h"
 #include "game/drawing/DrawSandbox.h"
+#include "game/input/InputSandbox.h"
 #include "game/player/PlayerSandbox.h"
 #include "game/debug/DebugControls.h"
 #include "game/debug/DebugWindowSandbox.h"
@@ -14,6 +15,7 @@ namespace game {
 void RegisterGameScenes(engine::SceneManager& scenes)
 {
     PEL::RegisterDrawSandbox(scenes);
+    PEL::Presenter::RegisterInputSandbox(scenes);
     PEL::Presenter::RegisterPlayerSandbox(scenes);
     PEL::RegisterDrawingSnapshot(scenes);
     if (Hacking::DebugControlsBuilt()) {
