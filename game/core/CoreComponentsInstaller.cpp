@@ -10,11 +10,7 @@
 #include "game/flow/UniquePlayerPrefs.h"
 #include "game/screens/PelorinScreenDomain.h"
 
-// TODO(lead): drop the guard once the haptic-power domain is on main.
-#if __has_include("game/flow/WardrobeDomain.h")
 #include "game/flow/WardrobeDomain.h"
-#define PELORIN_HAS_WARDROBE 1
-#endif
 
 namespace PEL::Installer {
 
@@ -33,9 +29,7 @@ void CoreComponentsInstaller::InstallBindings(engine::Container& container) cons
     container.Bind<Core::GlobalValueDomain>().AsSingle();
     // Only resolvable where a phase holder is bound: scene components get the scene's binding.
     container.BindInterfacesTo<Domain::PelorinScreenDomain>().AsCached();
-#ifdef PELORIN_HAS_WARDROBE
     container.BindInterfacesTo<Core::Domain::WardrobeDomain>().AsSingle();
-#endif
 }
 
 std::shared_ptr<engine::Container> CoreComponentsInstaller::BuildProjectContainer(engine::SceneManager& scenes) const

@@ -7,12 +7,8 @@
 #include "game/core/SceneDisposer.h"
 #include "game/screens/PelorinScreenDomain.h"
 
-// TODO(lead): drop the guard once the input dispatcher and the tap streams are on main.
-#if __has_include("game/input/PelorinInputDomain.h") && __has_include("game/input/TapDomain.h")
 #include "game/input/PelorinInputDomain.h"
 #include "game/input/TapDomain.h"
-#define PELORIN_HAS_INPUT 1
-#endif
 
 namespace PEL::Installer {
 
@@ -20,10 +16,8 @@ void PelorinInstaller::InstallBindings(engine::Container& container) const
 {
     container.Bind<engine::rx::CompositeDisposable>().AsCached();
     container.BindInterfacesTo<GPM::GamePhaseDomain>().AsCached();
-#ifdef PELORIN_HAS_INPUT
     container.Bind<Domain::PelorinInputDomain>().AsCached().NonLazy();
     container.BindInterfacesAndSelfTo<Domain::TapDomain>().AsCached();
-#endif
     container.BindInterfacesTo<Domain::PelorinScreenDomain>().AsCached();
 }
 
