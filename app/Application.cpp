@@ -29,6 +29,7 @@
 #include "engine/scene/SceneDump.h"
 #include "game/GameScenes.h"
 #include "game/drawing/DrawerOverrides.h"
+#include "game/core/GameProject.h"
 
 namespace app {
 namespace {
@@ -183,6 +184,10 @@ int Application::Run()
             !error.empty()) {
             return Fail(2, error);
         }
+    }
+    // The project container comes before the first scene: scene containers resolve from it.
+    if (const game::ProjectStart project = game::StartProject(engine.Scenes()); !project.container) {
+        return Fail(2, project.error);
     }
     const std::string first = _options.scene.empty() ? std::string(kDemoSceneName) : _options.scene;
     if (!engine.Scenes().IsRegistered(first)) {

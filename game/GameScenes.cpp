@@ -9,7 +9,13 @@
 #include "game/core/GameSettingsOverrides.h"
 #include "game/drawing/DrawSandbox.h"
 #include "game/flow/EngineStore.h"
+#include "game/input/InputSandbox.h"
 #include "game/player/PlayerSandbox.h"
+#include "game/debug/DebugControls.h"
+#include "game/debug/DebugWindowSandbox.h"
+#include "game/drawing/DrawingSnapshot.h"
+#include "game/flow/FlowScenes.h"
+#include "game/screens/OverlaysSandbox.h"
 
 namespace game {
 
@@ -17,7 +23,14 @@ void RegisterGameScenes(engine::SceneManager& scenes)
 {
     RegisterGameScene(scenes);
     PEL::RegisterDrawSandbox(scenes);
+    PEL::Presenter::RegisterInputSandbox(scenes);
     PEL::Presenter::RegisterPlayerSandbox(scenes);
+    PEL::RegisterDrawingSnapshot(scenes);
+    if (Hacking::DebugControlsBuilt()) {
+        Hacking::RegisterDebugWindowSandbox(scenes);
+    }
+    RegisterFlowScenes(scenes);
+    PEL::Presenter::RegisterOverlaysSandbox(scenes);
 }
 
 std::string PrepareReplayRun(std::optional<int> stage, const nlohmann::json& settings, const std::string& source)
