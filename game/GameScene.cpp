@@ -18,23 +18,27 @@
 #include "engine/render/PrimitiveMesh.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/Texture.h"
-#include "engine/rx/CompositeDisposable.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
 #include "game/core/GameDataManager.h"
-#include "game/core/GamePhaseDomain.h"
+#include "game/core/PelorinInstaller.h"
 #include "game/core/PhaseEventsPresenter.h"
-#include "game/core/SceneDisposer.h"
 #include "game/core/StageDrawerPresenter.h"
 #include "game/core/StageFieldCamera.h"
 #include "game/core/StageManager.h"
+#include "game/debug/DebugControls.h"
 #include "game/drawing/CreateDrawMesh.h"
+#include "game/input/FingerSprite.h"
+#include "game/input/InputPointer.h"
+#include "game/input/TapPresenter.h"
 #include "game/core/StagePresenter.h"
 #include "game/play/LavaSurface.h"
 #include "game/play/MagmaPresenter.h"
 #include "game/play/SmokeEffect.h"
 #include "game/player/CreatePlayer.h"
 #include "game/player/PlayerPresenter.h"
+#include "game/screens/GameOverlays.h"
 
 
 namespace game {
@@ -50,14 +54,6 @@ constexpr int kNgAreaLayer = 6;
 constexpr float kCameraDistance = 20.0f;
 /// How deep (along z) ground pieces and obstacles are: thick enough to read as blocks.
 constexpr float kBlockDepth = 2.0f;
-
-/// The scene's own bindings: the disposable bag that SceneDisposer empties and the phase holder,
-/// one of each per load of the scene.
-void InstallSceneBindings(engine::Container& container)
-{
-    container.Bind<engine::rx::CompositeDisposable>().AsCached();
-    container.BindInterfacesTo<GPM::GamePhaseDomain>().AsCached();
-}
 
 std::shared_ptr<engine::Texture> VerticalGradient(const char* name, glm::vec4 bottom, glm::vec4 top)
 {
@@ -193,11 +189,12 @@ void BuildCameraAndLight(engine::Scene& scene)
 
 void BuildGameScene(engine::Scene& scene, const PEL::Data::StageList& stages)
 {
-    engine::Container::CreateForScene(scene, InstallSceneBindings);
+    // The scene container (phase holder, input dispatcher, tap streams, screen commands) and the
+    // SceneDisposer that ends the scene's subscriptions.
+    PEL::Installer::PelorinInstaller::InstallOn(scene);
 
     // Lifetime objects first: the phase lines see every change the others make.
     scene.CreateObject("PhaseEvents").AddComponent<PEL::Presenter::PhaseEventsPresenter>();
-    scene.CreateObject("SceneDisposer").AddComponent<ZUQ::Presenter::SceneDisposer>();
     auto& gameData = scene.CreateObject("GameDataManager").AddComponent<PEL::Presenter::GameDataManager>();
 
     BuildCameraAndLight(scene);
@@ -266,6 +263,18 @@ void BuildGameScene(engine::Scene& scene, const PEL::Data::StageList& stages)
     auto& presenter = magma.AddComponent<PEL::Presenter::MagmaPresenter>();
     presenter._objSmokeEffect = PEL::Presenter::CreateSmokeEffect;
     presenter._playerPresenter = engine::Handle<PEL::Presenter::PlayerPresenter>(player.presenter);
+
+    // Input: taps for the screens, and the finger that follows a held pointer when it is asked for.
+    engine::GameObject& finger = scene.CreateObject("Finger");
+    engine::GameObject& fingerSprite = scene.CreateObject("FingerSprite", &finger.transform());
+    auto& fingerRenderer = fingerSprite.AddComponent<engine::SpriteRenderer>(PEL::Presenter::CreateFingerSprite());
+    fingerRenderer.sortingOrder = 10;
+    scene.CreateObject("InputPointer").AddComponent<PEL::Presenter::InputPointer>(&finger, &fingerRenderer, 1.2f);
+    scene.CreateObject("TapPresenter").AddComponent<PEL::Presenter::TapPresenter>();
+
+    // The phase-driven screens over everything, then the debug controls (in builds that carry them).
+    PEL::Presenter::BuildGameOverlays(scene);
+    Hacking::AddDebugControls(scene, &finger);
     scene.CreateObject("MagmaSurface", &magma.transform()).AddComponent<PEL::Presenter::LavaSurface>();
 }
 

@@ -12,6 +12,7 @@
 #include "game/core/IGamePhaseController.h"
 #include "game/core/IGamePhasePresenter.h"
 #include "game/core/StagePresenter.h"
+#include "game/debug/IStageStepper.h"
 
 namespace PEL::Presenter {
 
@@ -20,7 +21,7 @@ class CreateDrawMesh;
 /// The stage loop of the game scene: shows the stage named by the stored stage number, starts the
 /// drawing, turns the finished stroke into play, clears the stage after 7 s of survival, paces the
 /// result screens and moves to the next or previous stage by storing its number and reloading.
-class StageManager final : public engine::Component {
+class StageManager final : public engine::Component, public Hacking::IStageStepper {
 public:
     /// Survival time after which a stage still being played is cleared (scaled seconds).
     static constexpr float kClearDelay = 7.0f;
@@ -40,9 +41,9 @@ public:
     StagePresenter* GetCurrentStage() const;
 
     /// Stores the next number (1 after the last stage) and reloads the active scene.
-    void NextStage();
+    void NextStage() override;
     /// Stores the previous number (never below 1) and reloads the active scene.
-    void PreStage();
+    void PreStage() override;
     /// The drawer's finish callback: the stroke is done, play begins. A stroke finished once the
     /// stage is already being played, lost or cleared changes nothing.
     void FinishDraw();
