@@ -137,11 +137,12 @@ PEL::Presenter::StagePresenter& BuildStage(engine::Scene& scene, engine::GameObj
             .SetTag("Obstacle");
     }
     for (std::size_t i = 0; i < data.ngAreas.size(); ++i) {
-        // Thin, in front of the blocks, and a trigger: it refuses drawing and blocks nothing.
+        // Thin, a trigger (it refuses drawing and blocks nothing), and just behind the drawing plane
+        // and the blocks, so that the character and the stroke are seen in front of it.
         engine::GameObject& area = AddBlock(scene, root, "NgArea" + std::to_string(i), data.ngAreas[i], 0.2f,
                                             look.cube, look.ngArea);
         area.SetLayer(kNgAreaLayer);
-        area.transform().SetPosition({data.ngAreas[i].position.x, data.ngAreas[i].position.y, -1.2f});
+        area.transform().SetPosition({data.ngAreas[i].position.x, data.ngAreas[i].position.y, kBlockDepth * 0.5f + 0.15f});
         area.GetComponent<engine::BoxCollider>()->SetTrigger(true);
     }
 
