@@ -114,7 +114,9 @@ TEST_F(GameRunTest, BadReplaySettingStopsTheRunWithItsReason)
 
 TEST_F(GameRunTest, SameRunTwiceGivesTheSameDump)
 {
-    const std::string replay = Write("r.json", R"({"stage": 2, "events": []})");
+    // A stroke, a drawn body falling onto the ground, the character falling into the lava, its
+    // puppet and the smoke: everything that moves is in the dump.
+    const std::string replay = (fs::path(PELORIN_SOURCE_DIR) / "content" / "replays" / "11-lose.json").string();
     app::Options first = Game("one", 240);
     first.replayFile = replay;
     app::Options second = Game("two", 240);

@@ -68,17 +68,31 @@ TEST_P(StageReplayTest, EndsAsItsNameSays)
     ASSERT_EQ(app::Application(options).Run(), 0);
 
     std::vector<std::string> phases;
+    std::vector<nlohmann::json> lines;
     std::ifstream in(options.eventsFile);
     for (std::string line; std::getline(in, line);) {
         const nlohmann::json event = nlohmann::json::parse(line);
         if (event["type"] == "phase") {
             phases.push_back(event["value"]);
+            lines.push_back(event);
         }
     }
     const std::vector<std::string> expected =
         c.clear ? std::vector<std::string>{"Draw", "Playing", "GameClear", "ShowResult"}
                 : std::vector<std::string>{"Draw", "Playing", "GameOver", "ShowResultGameOver"};
-    EXPECT_EQ(phases, expected);
+    ASSERT_EQ(phases, expected);
+
+    // The stage loop's timeline as the events file shows it.
+    const double playing = lines[1]["time"];
+    const double ended = lines[2]["time"];
+    const double result = lines[3]["time"];
+    if (c.clear) {
+        EXPECT_NEAR(ended - playing, 7.0, 1e-9);  // cleared exactly 7 s of game time after play began
+        EXPECT_EQ(lines[3]["frame"].get<int>(), lines[2]["frame"].get<int>() + 1);  // the result one frame later
+    } else {
+        EXPECT_LT(ended - playing, 7.0);
+        EXPECT_NEAR(result - ended, 3.0, 1e-9);  // the failed screen 3 s after the loss
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Shipped, StageReplayTest, ::testing::ValuesIn(ShippedReplays()),
