@@ -14,6 +14,10 @@
 #include "engine/loop/Engine.h"
 #include "engine/loop/HeadlessDriver.h"
 #include "engine/platform/EventsFile.h"
+#include "engine/platform/LaunchUrl.h"
+#include "engine/platform/PluginBridge.h"
+#include "engine/platform/SdkCallLog.h"
+#include "engine/platform/UrlOpener.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/SdlPlatform.h"
 #include "engine/prefs/DefaultDataDir.h"
@@ -25,6 +29,9 @@
 #include "engine/ui/UiSystem.h"
 #include "engine/scene/SceneDump.h"
 #include "game/GameScenes.h"
+#include "game/boot/AndroidUrlParameterHandler.h"
+#include "game/boot/BootScene.h"
+#include "game/boot/BootSettings.h"
 
 namespace app {
 namespace {
@@ -56,6 +63,7 @@ bool WriteDump(const std::string& path, engine::Engine& engine)
     nlohmann::json dump = engine::DumpScenes(engine.Scenes());
     dump["frame"] = engine.GetClock().frameCount;
     dump["time"] = engine.GetClock().time;
+    dump["services"] = engine::DumpServiceSdks();
     out << dump.dump(1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
     return static_cast<bool>(out);
 }
@@ -88,6 +96,24 @@ int Application::Run()
             return Fail(2, parsed.error);
         }
         replay = std::move(parsed.script);
+    }
+
+    // The boot settings are content: a bad file stops the run with its reason.
+    if (const std::string error = Boot::BootSettings::LoadDefault(); !error.empty()) {
+        return Fail(2, error);
+    }
+
+    // The launch URL's parameter text, as the platform's launch-URL plug-in reports it.
+    engine::LaunchUrl::SetParameterText(_options.url.value_or(std::string()));
+    engine::PluginBridge::RegisterStatic(QV::PTT::AndroidUrlParameterHandler::PluginClassName,
+                                         QV::PTT::AndroidUrlParameterHandler::PluginMethodName,
+                                         [] { return engine::LaunchUrl::ParameterText(); });
+    // Only a window run hands links to the browser; the others log what they would open.
+    if (_options.mode != RunMode::Window) {
+        engine::UrlOpener::SetLauncher([](const std::vector<std::string>& argv) {
+            engine::Log::Info("Link not handed to " + argv.front() + " outside window mode: " + argv.back());
+            return true;
+        });
     }
 
     // The preference store: saved on Save(), on pause and at a clean exit.
@@ -148,7 +174,7 @@ int Application::Run()
 
     RegisterDemoScene(engine.Scenes());
     game::RegisterGameScenes(engine.Scenes());
-    const std::string first = _options.scene.empty() ? std::string(kDemoSceneName) : _options.scene;
+    const std::string first = _options.scene.empty() ? std::string(Boot::BootSceneName) : _options.scene;
     if (!engine.Scenes().IsRegistered(first)) {
         return Fail(2, "unknown scene \"" + first + "\"");
     }
@@ -206,6 +232,7 @@ int Application::Run()
     platform.reset();
     engine::PreferenceStore::SetCurrent(nullptr);
     engine::EventsFile::SetCurrent(nullptr);
+    engine::UrlOpener::SetLauncher({});
     return status;
 }
 

@@ -1,12 +1,13 @@
 #include "game/GameScenes.h"
 
 #include "engine/scene/SceneManager.h"
+#include "game/boot/BootScene.h"
 
 namespace game {
 
 void RegisterGameScenes(engine::SceneManager& scenes)
 {
-    (void)scenes;
+    Boot::RegisterBootScene(scenes);
 }
 
 } // namespace game
