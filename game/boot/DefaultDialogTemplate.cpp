@@ -63,12 +63,14 @@ engine::GameObject& BuildDefaultDialog(engine::Scene& scene)
         engine::UiFactory::Panel(root, "Window", {0.5f, 0.5f}, {0.0f, 0.0f}, {920.0f, 1180.0f}, glm::vec4(1.0f));
 
     engine::RichLabel& message =
-        AddRichLabel(window, "Message", {0.5f, 1.0f}, {0.0f, -380.0f}, {820.0f, 640.0f}, 40.0f, kInk,
+        AddRichLabel(window, "Message", {0.5f, 1.0f}, {0.0f, -80.0f}, {820.0f, 560.0f}, 42.0f, kInk,
                      engine::HorizontalAlign::Left, engine::VerticalAlign::Top);
     message.SetLineSpacing(1.15f);
+    // A message may carry links of its own; they open like the developer's.
+    message.gameObject().AddComponent<DialogLink>();
 
     engine::RichLabel& developer =
-        AddRichLabel(window, "DeveloperLinks", {0.5f, 0.0f}, {0.0f, 380.0f}, {820.0f, 220.0f}, 46.0f, kInk,
+        AddRichLabel(window, "DeveloperLinks", {0.5f, 0.0f}, {0.0f, 310.0f}, {820.0f, 240.0f}, 46.0f, kInk,
                      engine::HorizontalAlign::Center, engine::VerticalAlign::Middle);
     developer.gameObject().AddComponent<DialogLink>();
 

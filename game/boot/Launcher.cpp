@@ -36,11 +36,13 @@ engine::Task<void> Launcher::Initialize()
 void Launcher::InstantiateUrlParameterHandler()
 {
     engine::SceneManager* scenes = engine::SceneManager::Current();
-    engine::Scene* scene = scenes ? scenes->ActiveScene() : nullptr;
-    if (scene == nullptr) {
-        engine::Log::Error("#QVL: no active scene to hold the UrlParameterHandler; the launch URL is not read");
+    if (scenes == nullptr) {
+        engine::Log::Error("#QVL: no scenes to hold the UrlParameterHandler; the launch URL is not read");
         return;
     }
+    // While the boot scene is being built no scene is active yet; the object survives scene loads
+    // anyway, so it may as well start among the surviving objects.
+    engine::Scene* scene = scenes->ActiveScene() ? scenes->ActiveScene() : &scenes->PersistentScene();
     engine::GameObject& object = scene->CreateObject("UrlParameterHandler");
     auto* handler = &object.AddComponent<QV::PTT::UrlParameterHandler>();
     try {
