@@ -4,10 +4,10 @@
 #include "engine/platform/Log.h"
 
 #ifndef PELORIN_GAMEANALYTICS_GAME_KEY
-#define PELORIN_GAMEANALYTICS_GAME_KEY ""
+#error "PELORIN_GAMEANALYTICS_GAME_KEY is a build setting: set it through CMake (game/boot/CMakeLists.txt)"
 #endif
 #ifndef PELORIN_GAMEANALYTICS_SECRET_KEY
-#define PELORIN_GAMEANALYTICS_SECRET_KEY ""
+#error "PELORIN_GAMEANALYTICS_SECRET_KEY is a build setting: set it through CMake (game/boot/CMakeLists.txt)"
 #endif
 
 namespace QV::PTT {

@@ -4,7 +4,7 @@
 #include "engine/platform/TenjinSdk.h"
 
 #ifndef PELORIN_TENJIN_API_KEY
-#define PELORIN_TENJIN_API_KEY ""
+#error "PELORIN_TENJIN_API_KEY is a build setting: set it through CMake (game/boot/CMakeLists.txt)"
 #endif
 
 namespace QV::PTT {

@@ -89,7 +89,9 @@ TEST_F(BootSceneTest, TheThreeServicesStartInOrderWithTheAnswer)
         }
         return InGame(launch);
     }));
-    // GameAnalytics and Tenjin switch before they start; Facebook when its SDK reports back.
+    // GameAnalytics and Tenjin switch before they start; Facebook when its SDK reports back, which
+    // may be after "Game" has loaded.
+    launch.context.Step();
     std::vector<std::string> order;
     for (const auto& [level, line] : log.Lines()) {
         if (line.rfind("#QVL :", 0) == 0) {
