@@ -6,6 +6,10 @@
 #include <nlohmann/json.hpp>
 
 #include "app/Application.h"
+#include "engine/platform/SdkCallLog.h"
+#include "engine/prefs/PreferenceStore.h"
+#include "game/boot/PrivacyTrackingConsent.h"
+#include "game/boot/PrivacyTrackingConsentPrefs.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -98,6 +102,44 @@ TEST_F(ApplicationTest, OffscreenScreenshotIsWritten)
     EXPECT_EQ(app::Application(options).Run(), 0);
     ASSERT_TRUE(fs::exists(options.screenshotFile));
     EXPECT_GT(fs::file_size(options.screenshotFile), 1000u);
+}
+
+TEST_F(ApplicationTest, TheRunStartsInTheBootSceneAndTheLaunchUrlDecidesTheConsent)
+{
+    QV::QVL::PrivacyTrackingConsent::ResetControllerForTests();
+    engine::ResetServiceSdks();
+    app::Options options = Headless();
+    options.url = "a=1&optout=1&b";
+    options.eventsFile = (folder / "events.jsonl").string();
+    options.dumpFile = (folder / "dump.json").string();
+    EXPECT_EQ(app::Application(options).Run(), 0);
+
+    const auto lines = ReadLines(options.eventsFile);
+    std::vector<std::string> scenes;
+    bool optout = false;
+    for (const auto& line : lines) {
+        if (line.value("type", "") == "scene") {
+            scenes.push_back(line.value("value", ""));
+        }
+        optout = optout || line.value("text", "") == "#QVL: Optout";
+    }
+    ASSERT_FALSE(scenes.empty());
+    EXPECT_EQ(scenes.front(), "Boot");
+    EXPECT_TRUE(optout);
+
+    // The stored answer reached every service, and the dump shows what they were told.
+    std::ifstream dumpFile(options.dumpFile);
+    const nlohmann::json dump = nlohmann::json::parse(dumpFile);
+    EXPECT_EQ(dump["services"]["gameAnalytics"]["eventSubmission"], false);
+    EXPECT_EQ(dump["services"]["facebook"]["autoLogAppEvents"], false);
+    EXPECT_EQ(dump["services"]["audienceNetwork"]["dataProcessingOptions"], nlohmann::json::array({"LDU"}));
+    EXPECT_EQ(dump["services"]["tenjin"][0]["optedIn"], false);
+    EXPECT_EQ(dump["services"]["tenjin"][0].dump().find("apiKey"), std::string::npos);
+
+    engine::PreferenceStore store;
+    ASSERT_EQ(store.Open(folder / "data"), engine::PreferenceStore::OpenOutcome::Loaded);
+    EXPECT_EQ(store.GetInt(QV::PTT::PrivacyTrackingConsentPrefs::TrackingApprovedPlayerPrefsKey, -1), 0);
+    EXPECT_EQ(store.GetInt(QV::PTT::PrivacyTrackingConsentPrefs::ConsentDialogShownPlayerPrefsKey, -1), 1);
 }
 
 } // namespace
