@@ -4,6 +4,7 @@
 
 #include "engine/platform/Log.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/tasks/OperationCancelledError.h"
 #include "engine/tasks/TaskState.h"
 #include "game/boot/AttRequiredChecker.h"
 #include "game/boot/UrlParameterHandler.h"
@@ -16,7 +17,18 @@ engine::Task<void> Launcher::Run(std::function<void()> onCompleted)
 {
     const std::shared_ptr<Launcher> self = shared_from_this();
     self->InstantiateUrlParameterHandler();
-    co_await self->Initialize();
+    std::string failure;
+    try {
+        co_await self->Initialize();
+    } catch (const engine::OperationCancelledError&) {
+        throw; // the run is ending: nothing more to start
+    } catch (...) {
+        failure = engine::DescribeException(std::current_exception());
+    }
+    if (!failure.empty()) {
+        // A step that failed must not hold the player in the boot screen.
+        engine::Log::Error("#QVL: the boot sequence failed (" + failure + "); the game starts anyway");
+    }
     if (onCompleted) {
         onCompleted();
     }

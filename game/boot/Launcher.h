@@ -19,9 +19,10 @@ public:
     {
     }
 
-    /// Fire and forget: runs the sequence and calls `onCompleted` after it completed normally.
-    /// Returns when the sequence first waits, or after `onCompleted` if nothing had to wait. A
-    /// failing step is logged as an error and `onCompleted` is not called.
+    /// Fire and forget: runs the sequence and calls `onCompleted` after it completed. Returns when
+    /// the sequence first waits, or after `onCompleted` if nothing had to wait. A step that fails
+    /// is logged as an error and `onCompleted` still runs, so that the game starts; a sequence
+    /// cancelled because the run ends calls nothing.
     void Initialize(std::function<void()> onCompleted);
 
     /// Set before Initialize: whether ATT is asked for (the platform's answer by default).

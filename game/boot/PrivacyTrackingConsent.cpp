@@ -105,8 +105,22 @@ engine::Task<void> PrivacyTrackingConsent::RunFlow(bool hasOptInDefaultValue, bo
         if (response) {
             if (!hasOptInDefaultValue && response->HasMessage()) {
                 const std::string text = self->_developerInfo.ApplyDeveloperInfoToDialogFormatText(*response->message);
-                answer = co_await self->_dialogPresenter->ShowDialog(text, self->_developerInfo.GetDeveloperLinksText());
-                Prefs::ActivateConsentDialogShown();
+                std::string failure;
+                try {
+                    answer = co_await self->_dialogPresenter->ShowDialog(text, self->_developerInfo.GetDeveloperLinksText());
+                } catch (const engine::OperationCancelledError&) {
+                    throw;
+                } catch (...) {
+                    failure = engine::DescribeException(std::current_exception());
+                }
+                if (failure.empty()) {
+                    Prefs::ActivateConsentDialogShown();
+                } else {
+                    // No answer was given: as after a failed request, the next launch asks again.
+                    answer = optInDefaultValue;
+                    engine::Log::Error("#QVL: the consent dialog could not be shown (" + failure +
+                                       "); tracking follows the default answer");
+                }
             } else if (response->HasMessage()) {
                 // The answer is known from elsewhere: the dialog counts as shown.
                 Prefs::ActivateConsentDialogShown();
