@@ -10,7 +10,7 @@
 namespace Boot {
 namespace {
 
-constexpr glm::vec4 kPanel{0.10f, 0.11f, 0.15f, 0.96f};
+constexpr glm::vec4 kPanel{0.10f, 0.11f, 0.15f, 1.0f};
 constexpr glm::vec4 kButton{0.22f, 0.26f, 0.36f, 1.0f};
 constexpr glm::vec4 kOn{0.16f, 0.62f, 0.38f, 1.0f};
 constexpr glm::vec4 kOff{0.45f, 0.47f, 0.52f, 1.0f};
