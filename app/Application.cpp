@@ -13,6 +13,7 @@
 #include "engine/input/ScriptedPointerSource.h"
 #include "engine/loop/Engine.h"
 #include "engine/loop/HeadlessDriver.h"
+#include "engine/net/HttpRequest.h"
 #include "engine/platform/EventsFile.h"
 #include "engine/platform/LaunchUrl.h"
 #include "engine/platform/PluginBridge.h"
@@ -108,8 +109,11 @@ int Application::Run()
     engine::PluginBridge::RegisterStatic(QV::PTT::AndroidUrlParameterHandler::PluginClassName,
                                          QV::PTT::AndroidUrlParameterHandler::PluginMethodName,
                                          [] { return engine::LaunchUrl::ParameterText(); });
-    // Only a window run hands links to the browser; the others log what they would open.
+    // Only a window run hands links to the browser; the others log what they would open. Their
+    // frames outrun the clock, so a network check there waits for the network up to the 100 ms
+    // between two checks: the consent flow then meets its answers at about the same frame.
     if (_options.mode != RunMode::Window) {
+        engine::HttpRequest::SetPollWait(0.1);
         engine::UrlOpener::SetLauncher([](const std::vector<std::string>& argv) {
             engine::Log::Info("Link not handed to " + argv.front() + " outside window mode: " + argv.back());
             return true;
@@ -233,6 +237,7 @@ int Application::Run()
     engine::PreferenceStore::SetCurrent(nullptr);
     engine::EventsFile::SetCurrent(nullptr);
     engine::UrlOpener::SetLauncher({});
+    engine::HttpRequest::SetPollWait(0.0);
     return status;
 }
 

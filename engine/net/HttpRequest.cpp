@@ -51,6 +51,8 @@ std::string DescribeCurlError(CURLcode code, const char* detail, long timeoutMs)
 
 } // namespace
 
+static double g_pollWaitSeconds = 0.0;
+
 struct HttpRequest::Curl {
     CURLM* multi = nullptr;
     CURL* easy = nullptr;
@@ -127,7 +129,14 @@ void HttpRequest::Poll()
         return;
     }
     int running = 0;
-    const CURLMcode performed = curl_multi_perform(_curl->multi, &running);
+    CURLMcode performed = curl_multi_perform(_curl->multi, &running);
+    if (performed == CURLM_OK && running > 0 && g_pollWaitSeconds > 0.0) {
+        const int waitMs = static_cast<int>(std::lround(g_pollWaitSeconds * 1000.0));
+        performed = curl_multi_poll(_curl->multi, nullptr, 0, waitMs, nullptr);
+        if (performed == CURLM_OK) {
+            performed = curl_multi_perform(_curl->multi, &running);
+        }
+    }
     if (performed != CURLM_OK) {
         Fail(std::string("libcurl failed: ") + curl_multi_strerror(performed));
         return;
@@ -153,6 +162,10 @@ void HttpRequest::Poll()
         return;
     }
 }
+
+void HttpRequest::SetPollWait(double seconds) { g_pollWaitSeconds = std::isfinite(seconds) && seconds > 0.0 ? seconds : 0.0; }
+
+double HttpRequest::PollWait() { return g_pollWaitSeconds; }
 
 void HttpRequest::Fail(std::string error)
 {

@@ -38,9 +38,16 @@ public:
     HttpRequest(const HttpRequest&) = delete;
     HttpRequest& operator=(const HttpRequest&) = delete;
 
-    /// Lets libcurl make progress without waiting; reads the outcome once the transfer ended.
-    /// Does nothing once the request is done.
+    /// Lets libcurl make progress, waiting at most PollWait() for the network; reads the outcome
+    /// once the transfer ended. Does nothing once the request is done.
     void Poll();
+
+    /// How long Poll() may wait for the network, process-wide. 0 (the default, window runs): never
+    /// block the frame. Headless and offscreen runs, whose frames outrun the clock, set it to the
+    /// polling interval, so that a request spans about as much game time as wall time and a replay
+    /// meets the consent dialog at about the same frame each run.
+    static void SetPollWait(double seconds);
+    static double PollWait();
 
     bool IsDone() const { return _state != State::Running; }
     State GetState() const { return _state; }
