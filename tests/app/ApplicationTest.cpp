@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -10,6 +11,7 @@
 #include "engine/prefs/PreferenceStore.h"
 #include "game/boot/PrivacyTrackingConsent.h"
 #include "game/boot/PrivacyTrackingConsentPrefs.h"
+#include "tests/support/LocalEndpoint.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -140,6 +142,35 @@ TEST_F(ApplicationTest, TheRunStartsInTheBootSceneAndTheLaunchUrlDecidesTheConse
     ASSERT_EQ(store.Open(folder / "data"), engine::PreferenceStore::OpenOutcome::Loaded);
     EXPECT_EQ(store.GetInt(QV::PTT::PrivacyTrackingConsentPrefs::TrackingApprovedPlayerPrefsKey, -1), 0);
     EXPECT_EQ(store.GetInt(QV::PTT::PrivacyTrackingConsentPrefs::ConsentDialogShownPlayerPrefsKey, -1), 1);
+}
+
+TEST_F(ApplicationTest, AReplayAnswersTheConsentDialogOfALocalEndpoint)
+{
+    QV::QVL::PrivacyTrackingConsent::ResetControllerForTests();
+    engine::ResetServiceSdks();
+    test::LocalEndpoint endpoint(tools::RegionEndpoint::Answer{.message = "Agree? %D_NAME%"});
+    const char* before = std::getenv("PELORIN_REGION_DOMAIN");
+    const std::string saved = before ? before : "";
+    setenv("PELORIN_REGION_DOMAIN", endpoint.Domain().c_str(), 1);
+    setenv("PELORIN_REGION_CA_FILE", endpoint.CaFile().c_str(), 1);
+
+    app::Options options = Headless();
+    options.frames = 120;
+    // The request spans about as many frames as its wall time: the dialog is up well before 90.
+    options.replayFile = Write("agree.json", R"({"events": [{"frame": 90, "click": "ConsentDialog/Window/Disagree"}]})");
+    options.dumpFile = (folder / "dump.json").string();
+    EXPECT_EQ(app::Application(options).Run(), 0);
+    setenv("PELORIN_REGION_DOMAIN", saved.c_str(), 1);
+    unsetenv("PELORIN_REGION_CA_FILE");
+
+    EXPECT_EQ(endpoint.endpoint.RequestCount(), 1);
+    engine::PreferenceStore store;
+    ASSERT_EQ(store.Open(folder / "data"), engine::PreferenceStore::OpenOutcome::Loaded);
+    EXPECT_EQ(store.GetInt(QV::PTT::PrivacyTrackingConsentPrefs::TrackingApprovedPlayerPrefsKey, -1), 0);
+    EXPECT_EQ(store.GetInt(QV::PTT::PrivacyTrackingConsentPrefs::ConsentDialogShownPlayerPrefsKey, -1), 1);
+    std::ifstream dumpFile(options.dumpFile);
+    const nlohmann::json dump = nlohmann::json::parse(dumpFile);
+    EXPECT_EQ(dump["services"]["gameAnalytics"]["eventSubmission"], false);
 }
 
 } // namespace
