@@ -129,8 +129,11 @@ void HttpRequest::Poll()
         return;
     }
     int running = 0;
+    const bool polledBefore = _polled;
+    _polled = true;
     CURLMcode performed = curl_multi_perform(_curl->multi, &running);
-    if (performed == CURLM_OK && running > 0 && g_pollWaitSeconds > 0.0) {
+    // The first check comes right after sending, often inside a creation hook: it never waits.
+    if (performed == CURLM_OK && running > 0 && g_pollWaitSeconds > 0.0 && polledBefore) {
         const int waitMs = static_cast<int>(std::lround(g_pollWaitSeconds * 1000.0));
         performed = curl_multi_poll(_curl->multi, nullptr, 0, waitMs, nullptr);
         if (performed == CURLM_OK) {

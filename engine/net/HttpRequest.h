@@ -42,7 +42,7 @@ public:
     /// once the transfer ended. Does nothing once the request is done.
     void Poll();
 
-    /// How long Poll() may wait for the network, process-wide. 0 (the default, window runs): never
+    /// How long Poll() may wait for the network (never on the first Poll()), process-wide. 0 (the default, window runs): never
     /// block the frame. Headless and offscreen runs, whose frames outrun the clock, set it to the
     /// polling interval, so that a request spans about as much game time as wall time and a replay
     /// meets the consent dialog at about the same frame each run.
@@ -74,6 +74,7 @@ private:
     long _status = 0;
     std::string _body;
     bool _bodyTooLarge = false;
+    bool _polled = false;
 };
 
 } // namespace engine

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -67,8 +68,11 @@ TEST_F(ApplicationTest, HeadlessRunWritesEventsDumpAndStore)
 
     const auto lines = ReadLines(options.eventsFile);
     ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines[0]["type"], "scene");
-    EXPECT_EQ(lines[0]["frame"], 0);
+    // The first scene event; log lines of the scene's creation hooks may come before it.
+    const auto scene = std::find_if(lines.begin(), lines.end(),
+                                    [](const nlohmann::json& line) { return line.value("type", "") == "scene"; });
+    ASSERT_NE(scene, lines.end());
+    EXPECT_EQ((*scene)["frame"], 0);
     std::ifstream dumpFile(options.dumpFile);
     const nlohmann::json dump = nlohmann::json::parse(dumpFile);
     EXPECT_EQ(dump["frame"], 29);
