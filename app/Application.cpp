@@ -19,6 +19,9 @@
 #include "engine/platform/PluginBridge.h"
 #include "engine/platform/SdkCallLog.h"
 #include "engine/platform/UrlOpener.h"
+#include "engine/physics/LayerCollisionMatrix.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/rx/LiveSubscriptionCount.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/SdlPlatform.h"
 #include "engine/prefs/DefaultDataDir.h"
@@ -33,6 +36,8 @@
 #include "game/boot/AndroidUrlParameterHandler.h"
 #include "game/boot/BootScene.h"
 #include "game/boot/BootSettings.h"
+#include "game/drawing/DrawerOverrides.h"
+#include "game/core/GameProject.h"
 
 namespace app {
 namespace {
@@ -65,6 +70,7 @@ bool WriteDump(const std::string& path, engine::Engine& engine)
     dump["frame"] = engine.GetClock().frameCount;
     dump["time"] = engine.GetClock().time;
     dump["services"] = engine::DumpServiceSdks();
+    dump["liveSubscriptions"] = engine::rx::LiveSubscriptionCount();
     out << dump.dump(1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
     return static_cast<bool>(out);
 }
@@ -97,7 +103,32 @@ int Application::Run()
             return Fail(2, parsed.error);
         }
         replay = std::move(parsed.script);
+        // Drawer overrides are checked now, so that a bad one stops the run before it starts; the
+        // drawers apply them when their scene creates them.
+        PEL::Presenter::CreateDrawMesh::Settings check;
+        const std::string source = _options.replayFile + ": drawer";
+        if (const std::string error = PEL::Presenter::ApplyDrawerOverrides(check, replay->drawer, source);
+            !error.empty()) {
+            return Fail(2, error);
+        }
+        PEL::Presenter::SetSceneDrawerOverrides(replay->drawer, source);
     }
+    // Whatever way the run ends, the next run in this process starts without them.
+    struct ClearOverrides {
+        ~ClearOverrides() { PEL::Presenter::SetSceneDrawerOverrides(nlohmann::json::object()); }
+    } clearOverrides;
+
+    // Physics: one world for the run, with the project's layer table.
+    engine::PhysicsWorld physics;
+    {
+        const std::filesystem::path layersFile = std::filesystem::path(PELORIN_CONTENT_DIR) / "physics" / "layers.json";
+        engine::LayerMatrixResult layers = engine::LayerCollisionMatrix::LoadFile(layersFile);
+        if (!layers.Ok()) {
+            return Fail(2, layers.error);
+        }
+        physics.SetLayers(*layers.matrix);
+    }
+    engine.SetPhysics(&physics);
 
     // The boot settings are content: a bad file stops the run with its reason.
     if (const std::string error = Boot::BootSettings::LoadDefault(); !error.empty()) {
@@ -178,6 +209,10 @@ int Application::Run()
 
     RegisterDemoScene(engine.Scenes());
     game::RegisterGameScenes(engine.Scenes());
+    // The project container comes before the first scene: scene containers resolve from it.
+    if (const game::ProjectStart project = game::StartProject(engine.Scenes()); !project.container) {
+        return Fail(2, project.error);
+    }
     const std::string first = _options.scene.empty() ? std::string(Boot::BootSceneName) : _options.scene;
     if (!engine.Scenes().IsRegistered(first)) {
         return Fail(2, "unknown scene \"" + first + "\"");
@@ -226,6 +261,7 @@ int Application::Run()
     }
 
     engine.Shutdown();
+    engine.SetPhysics(nullptr);
     engine.SetPointerSource(nullptr);
     engine.SetRenderer(nullptr);
     if (renderer) {

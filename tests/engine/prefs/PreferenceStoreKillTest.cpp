@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -30,6 +31,7 @@ namespace fs = std::filesystem;
 
 constexpr int kKills = 200;
 constexpr int kMaxDelayMicroseconds = 20000;
+constexpr int kLongestDelayMicroseconds = 1000000;
 // Every so many rounds the child starts in an empty folder, so some kills land while it creates
 // the store file.
 constexpr int kFreshFolderEvery = 25;
@@ -142,7 +144,10 @@ TEST(PreferenceStoreKillTest, KilledSaverLeavesOneWholeSaveNoOlderThanTheLastRet
     const unsigned seed = seedText ? static_cast<unsigned>(std::strtoul(seedText, nullptr, 10)) : std::random_device{}();
     SCOPED_TRACE("PELORIN_KILL_SEED=" + std::to_string(seed));
     std::mt19937 random(seed);
-    std::uniform_int_distribution<int> delay(0, kMaxDelayMicroseconds);
+    // The child's start-up takes longer on a loaded machine: whenever a kill lands before the
+    // first save returned, the next delays may run a quarter longer, so that most kills still
+    // catch the child in the middle of its saving however slow it starts.
+    int maxDelay = kMaxDelayMicroseconds;
 
     // The value the file held after the previous kill (0: no save yet).
     std::int64_t stored = 0;
@@ -155,7 +160,8 @@ TEST(PreferenceStoreKillTest, KilledSaverLeavesOneWholeSaveNoOlderThanTheLastRet
         }
         Child child(folder.Dir());
         ASSERT_TRUE(child.Started());
-        std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
+        std::this_thread::sleep_for(
+            std::chrono::microseconds(std::uniform_int_distribution<int>(0, maxDelay)(random)));
         ASSERT_TRUE(child.Kill());
         const std::optional<std::int64_t> printed = child.LastPrinted();
 
@@ -165,6 +171,8 @@ TEST(PreferenceStoreKillTest, KilledSaverLeavesOneWholeSaveNoOlderThanTheLastRet
             ASSERT_GT(*printed, stored) << "the child should go on from the stored counter";
             floor = *printed;
             ++killedAfterSaves;
+        } else {
+            maxDelay = std::min(maxDelay + maxDelay / 4, kLongestDelayMicroseconds);
         }
         ASSERT_FALSE(fs::exists(folder.File().string() + ".corrupt")) << "a killed save left a damaged file";
         if (!fs::exists(folder.File())) {
