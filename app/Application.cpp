@@ -13,9 +13,14 @@
 #include "engine/input/ScriptedPointerSource.h"
 #include "engine/loop/Engine.h"
 #include "engine/loop/HeadlessDriver.h"
+#include "engine/net/HttpRequest.h"
+#include "engine/platform/EventsFile.h"
+#include "engine/platform/LaunchUrl.h"
+#include "engine/platform/PluginBridge.h"
+#include "engine/platform/SdkCallLog.h"
+#include "engine/platform/UrlOpener.h"
 #include "engine/physics/LayerCollisionMatrix.h"
 #include "engine/physics/PhysicsWorld.h"
-#include "engine/platform/EventsFile.h"
 #include "engine/rx/LiveSubscriptionCount.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/SdlPlatform.h"
@@ -28,6 +33,9 @@
 #include "engine/ui/UiSystem.h"
 #include "engine/scene/SceneDump.h"
 #include "game/GameScenes.h"
+#include "game/boot/AndroidUrlParameterHandler.h"
+#include "game/boot/BootScene.h"
+#include "game/boot/BootSettings.h"
 #include "game/drawing/DrawerOverrides.h"
 #include "game/core/GameProject.h"
 
@@ -61,6 +69,7 @@ bool WriteDump(const std::string& path, engine::Engine& engine)
     nlohmann::json dump = engine::DumpScenes(engine.Scenes());
     dump["frame"] = engine.GetClock().frameCount;
     dump["time"] = engine.GetClock().time;
+    dump["services"] = engine::DumpServiceSdks();
     dump["liveSubscriptions"] = engine::rx::LiveSubscriptionCount();
     out << dump.dump(1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
     return static_cast<bool>(out);
@@ -120,6 +129,27 @@ int Application::Run()
         physics.SetLayers(*layers.matrix);
     }
     engine.SetPhysics(&physics);
+
+    // The boot settings are content: a bad file stops the run with its reason.
+    if (const std::string error = Boot::BootSettings::LoadDefault(); !error.empty()) {
+        return Fail(2, error);
+    }
+
+    // The launch URL's parameter text, as the platform's launch-URL plug-in reports it.
+    engine::LaunchUrl::SetParameterText(_options.url.value_or(std::string()));
+    engine::PluginBridge::RegisterStatic(QV::PTT::AndroidUrlParameterHandler::PluginClassName,
+                                         QV::PTT::AndroidUrlParameterHandler::PluginMethodName,
+                                         [] { return engine::LaunchUrl::ParameterText(); });
+    // Only a window run hands links to the browser; the others log what they would open. Their
+    // frames outrun the clock, so a network check there waits for the network up to the 100 ms
+    // between two checks: the consent flow then meets its answers at about the same frame.
+    if (_options.mode != RunMode::Window) {
+        engine::HttpRequest::SetPollWait(0.1);
+        engine::UrlOpener::SetLauncher([](const std::vector<std::string>& argv) {
+            engine::Log::Info("Link not handed to " + argv.front() + " outside window mode: " + argv.back());
+            return true;
+        });
+    }
 
     // The preference store: saved on Save(), on pause and at a clean exit.
     engine::PreferenceStore prefs;
@@ -189,7 +219,7 @@ int Application::Run()
     if (const game::ProjectStart project = game::StartProject(engine.Scenes()); !project.container) {
         return Fail(2, project.error);
     }
-    const std::string first = _options.scene.empty() ? std::string(kDemoSceneName) : _options.scene;
+    const std::string first = _options.scene.empty() ? std::string(Boot::BootSceneName) : _options.scene;
     if (!engine.Scenes().IsRegistered(first)) {
         return Fail(2, "unknown scene \"" + first + "\"");
     }
@@ -248,6 +278,8 @@ int Application::Run()
     platform.reset();
     engine::PreferenceStore::SetCurrent(nullptr);
     engine::EventsFile::SetCurrent(nullptr);
+    engine::UrlOpener::SetLauncher({});
+    engine::HttpRequest::SetPollWait(0.0);
     return status;
 }
 

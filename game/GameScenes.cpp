@@ -7,6 +7,7 @@
 #include "game/GameScene.h"
 #include "game/core/GameDataManager.h"
 #include "game/core/GameSettingsOverrides.h"
+#include "game/boot/BootScene.h"
 #include "game/drawing/DrawSandbox.h"
 #include "game/flow/EngineStore.h"
 #include "game/input/InputSandbox.h"
@@ -22,6 +23,7 @@ namespace game {
 void RegisterGameScenes(engine::SceneManager& scenes)
 {
     RegisterGameScene(scenes);
+    Boot::RegisterBootScene(scenes);
     PEL::RegisterDrawSandbox(scenes);
     PEL::Presenter::RegisterInputSandbox(scenes);
     PEL::Presenter::RegisterPlayerSandbox(scenes);
