@@ -13,7 +13,7 @@ void GameDataManager::SaveStageNo(std::int32_t stageNo)
 
 std::int32_t GameDataManager::GetStageNo() const
 {
-    return SDM::EngineStore().GetInt(kStageNoKey, 1);
+    return SDM::EngineStore().GetInt(kStageNoKey, SDM::StoredKeys::StageNoDefault);
 }
 
 } // namespace PEL::Presenter

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "game/core/SingletonComponent.h"
+#include "game/flow/StoredKeys.h"
 
 namespace PEL::Presenter {
 
@@ -11,8 +13,8 @@ namespace PEL::Presenter {
 /// is never played again after a crash or a kill.
 class GameDataManager final : public Core::SingletonComponent<GameDataManager> {
 public:
-    /// The key in the preference store.
-    static constexpr const char* kStageNoKey = "StageNo";
+    /// The key in the preference store (the game's table of stored keys).
+    static constexpr std::string_view kStageNoKey = SDM::StoredKeys::StageNo;
 
     /// Stores `stageNo` under "StageNo" and flushes the store to disk (a failed save is logged by
     /// the store and the value stays pending for the next save).
