@@ -1,6 +1,8 @@
 #include "game/GameScene.h"
 
 #include <cmath>
+#include <cstdio>
+#include <optional>
 #include <string>
 
 #include <glm/trigonometric.hpp>
@@ -17,8 +19,8 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/PrimitiveMesh.h"
 #include "engine/render/RenderSettings.h"
-#include "engine/render/Texture.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/render/Texture.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
 #include "game/core/GameDataManager.h"
@@ -27,19 +29,18 @@
 #include "game/core/StageDrawerPresenter.h"
 #include "game/core/StageFieldCamera.h"
 #include "game/core/StageManager.h"
+#include "game/core/StagePresenter.h"
 #include "game/debug/DebugControls.h"
 #include "game/drawing/CreateDrawMesh.h"
 #include "game/input/FingerSprite.h"
 #include "game/input/InputPointer.h"
 #include "game/input/TapPresenter.h"
-#include "game/core/StagePresenter.h"
 #include "game/play/LavaSurface.h"
 #include "game/play/MagmaPresenter.h"
 #include "game/play/SmokeEffect.h"
 #include "game/player/CreatePlayer.h"
 #include "game/player/PlayerPresenter.h"
 #include "game/screens/GameOverlays.h"
-
 
 namespace game {
 namespace {
@@ -264,6 +265,7 @@ void BuildGameScene(engine::Scene& scene, const PEL::Data::StageList& stages)
     auto& presenter = magma.AddComponent<PEL::Presenter::MagmaPresenter>();
     presenter._objSmokeEffect = PEL::Presenter::CreateSmokeEffect;
     presenter._playerPresenter = engine::Handle<PEL::Presenter::PlayerPresenter>(player.presenter);
+    scene.CreateObject("MagmaSurface", &magma.transform()).AddComponent<PEL::Presenter::LavaSurface>();
 
     // Input: taps for the screens, and the finger that follows a held pointer when it is asked for.
     engine::GameObject& finger = scene.CreateObject("Finger");
@@ -276,7 +278,6 @@ void BuildGameScene(engine::Scene& scene, const PEL::Data::StageList& stages)
     // The phase-driven screens over everything, then the debug controls (in builds that carry them).
     PEL::Presenter::BuildGameOverlays(scene);
     Hacking::AddDebugControls(scene, &finger);
-    scene.CreateObject("MagmaSurface", &magma.transform()).AddComponent<PEL::Presenter::LavaSurface>();
 }
 
 void RegisterGameScene(engine::SceneManager& scenes, StageSource source)
