@@ -127,3 +127,39 @@ TEST_F(GameRunTest, SameRunTwiceGivesTheSameDump)
 }
 
 } // namespace
+
+namespace {
+
+/// The result screens' buttons, clicked as a player would: the clear screen's "Next" stores the
+/// next stage and reloads, the failed screen's "Retry" reloads the same stage.
+TEST_F(GameRunTest, ResultButtonsGoToTheNextStageOrPlayTheSameAgain)
+{
+    struct Case {
+        const char* replay;
+        const char* button;
+        const char* shown;
+    };
+    for (const Case c : {Case{"02-clear", "Overlays/Clear/NextButton", "Stage03"},
+                         Case{"02-lose", "Overlays/Failed/RetryButton", "Stage02"}}) {
+        SCOPED_TRACE(c.replay);
+        nlohmann::json replay = nlohmann::json::parse(
+            Read((fs::path(PELORIN_SOURCE_DIR) / "content" / "replays" / (std::string(c.replay) + ".json")).string()));
+        // Well after the result screen has popped in.
+        replay["events"].push_back({{"frame", 700}, {"click", c.button}});
+        app::Options options = Game(c.replay, 720);
+        options.replayFile = Write(std::string(c.replay) + ".json", replay.dump());
+        ASSERT_EQ(app::Application(options).Run(), 0);
+
+        const auto scenes = Lines(options.eventsFile, "scene");
+        ASSERT_EQ(scenes.size(), 2u);  // the first load and the reload
+        EXPECT_EQ(scenes[1]["value"], "Game");
+        const auto phases = Lines(options.eventsFile, "phase");
+        ASSERT_FALSE(phases.empty());
+        EXPECT_EQ(phases.back()["value"], "Draw");
+        for (const auto& [name, active] : StagesActive(options.dumpFile)) {
+            EXPECT_EQ(active, name == c.shown) << name;
+        }
+    }
+}
+
+} // namespace
