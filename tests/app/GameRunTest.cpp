@@ -163,3 +163,29 @@ TEST_F(GameRunTest, ResultButtonsGoToTheNextStageOrPlayTheSameAgain)
 }
 
 } // namespace
+
+namespace {
+
+/// Jump mode through the whole game: play, the jump and the lava begin with the stage, the stroke
+/// drawn while the character is in the air catches it, and the stroke's release changes nothing.
+TEST_F(GameRunTest, JumpModeStartsPlayAtOnceAndTheStrokeCatchesTheCharacter)
+{
+    nlohmann::json replay = nlohmann::json::parse(
+        Read((fs::path(PELORIN_SOURCE_DIR) / "content" / "replays" / "02-clear.json").string()));
+    replay["settings"] = {{"Jump", true}};
+    app::Options options = Game("jump", 600);
+    options.replayFile = Write("jump.json", replay.dump());
+    ASSERT_EQ(app::Application(options).Run(), 0);
+
+    const auto phases = Lines(options.eventsFile, "phase");
+    std::vector<std::string> values;
+    for (const auto& phase : phases) {
+        values.push_back(phase["value"]);
+    }
+    ASSERT_EQ(values, (std::vector<std::string>{"Draw", "Playing", "GameClear", "ShowResult"}));
+    // Playing one frame after the character's first frame, long before the stroke (frame 20 on).
+    EXPECT_LE(phases[1]["frame"].get<int>(), 2);
+    EXPECT_NEAR(phases[2]["time"].get<double>() - phases[1]["time"].get<double>(), 7.0, 1e-9);
+}
+
+} // namespace
