@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <filesystem>
 #include <mutex>
 
 #include <curl/curl.h>
@@ -73,6 +74,21 @@ std::string DescribeCurlError(CURLcode code, const char* detail, long timeoutMs)
     return text;
 }
 
+/// The CA folder to verify with: the one given, else libcurl's built-in system folder where it
+/// exists; empty: libcurl's defaults (its CA bundle).
+std::string CaFolder(const std::string& given)
+{
+    if (!given.empty()) {
+        return given;
+    }
+    const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
+    std::error_code error;
+    if (info != nullptr && info->capath != nullptr && std::filesystem::is_directory(info->capath, error)) {
+        return info->capath;
+    }
+    return {};
+}
+
 long TimeoutMs(double seconds) { return std::max(1L, static_cast<long>(std::lround(seconds * 1000.0))); }
 
 } // namespace
@@ -124,6 +140,10 @@ std::shared_ptr<HttpRequest> HttpRequest::Get(const std::string& url, const Opti
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!options.caFile.empty()) {
         curl_easy_setopt(easy, CURLOPT_CAINFO, options.caFile.c_str());
+    } else if (const std::string folder = CaFolder(options.caDirectory); !folder.empty()) {
+        // The hashed CA folder alone: reading the whole system bundle costs a frame some 50 ms of CPU.
+        curl_easy_setopt(easy, CURLOPT_CAINFO, nullptr);
+        curl_easy_setopt(easy, CURLOPT_CAPATH, folder.c_str());
     }
     // A local endpoint is never reached through a proxy.
     curl_easy_setopt(easy, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");

@@ -14,7 +14,7 @@ namespace engine {
 /// Safety rules that hold for every request:
 /// - only https URLs are sent, and a redirect to any other scheme ends the request with an error;
 /// - the server's certificate and host name are verified (against the system's CAs, or the CA
-///   file of the options);
+///   file or folder of the options);
 /// - at most `maxRedirects` redirects are followed;
 /// - a body larger than `maxBodyBytes` ends the request with an error (nothing of it is kept);
 /// - the whole request, redirects included, has `timeoutSeconds` of wall-clock time, counted
@@ -27,6 +27,11 @@ public:
         double timeoutSeconds = 3.0;
         /// A PEM file of trusted CAs used instead of the system's (tests, a local endpoint).
         std::string caFile;
+        /// A folder of trusted CA certificates under their hash names (`openssl rehash`) used
+        /// when there is no caFile; empty: the system's CA folder. A CA is read from such a folder
+        /// only when a certificate names it, where a bundle of every system CA would be read whole,
+        /// within one frame, at the TLS handshake.
+        std::string caDirectory;
         long maxRedirects = 3;
         std::size_t maxBodyBytes = 64 * 1024;
     };

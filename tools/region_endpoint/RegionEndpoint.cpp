@@ -138,6 +138,18 @@ bool TestCertificates::MakeServerCertificate(const std::string& serverHost, Test
     return MakeServer(*this, serverHost, out.certFile, out.keyFile, error);
 }
 
+bool TestCertificates::MakeHashedCaFolder(const std::filesystem::path& caFolder, std::string& error) const
+{
+    std::error_code ec;
+    std::filesystem::create_directories(caFolder, ec);
+    std::filesystem::copy_file(caFile, caFolder / "pelorin-test-ca.pem", std::filesystem::copy_options::overwrite_existing, ec);
+    if (ec || !Run({"openssl", "rehash", caFolder.string()})) {
+        error = "openssl could not make a hashed CA folder in " + caFolder.string();
+        return false;
+    }
+    return true;
+}
+
 struct RegionEndpoint::Server {
     explicit Server(const TestCertificates& certificates)
         : https(certificates.certFile.c_str(), certificates.keyFile.c_str())

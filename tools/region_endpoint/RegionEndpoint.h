@@ -27,6 +27,10 @@ struct TestCertificates {
     /// The same CA with another server certificate, for `serverHost`, made beside the first one:
     /// an endpoint that shows it on 127.0.0.1 has a trusted certificate for the wrong host name.
     bool MakeServerCertificate(const std::string& serverHost, TestCertificates& out, std::string& error) const;
+
+    /// A folder holding the CA under its hash name (`openssl rehash`), as a system CA folder
+    /// holds its CAs.
+    bool MakeHashedCaFolder(const std::filesystem::path& caFolder, std::string& error) const;
 };
 
 /// The region endpoint of the consent flow, on https://127.0.0.1:PORT/apps/tracking/, answering

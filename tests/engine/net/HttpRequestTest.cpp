@@ -84,6 +84,27 @@ TEST(HttpRequestTest, FailuresEndTheRequestWithAReason)
     }
 }
 
+// The system's CAs are read from their hashed folder, one by one as a certificate names them.
+TEST(HttpRequestTest, ACaFolderVerifiesTheEndpointItHoldsTheCaOf)
+{
+    test::LocalEndpoint endpoint(Answer{.body = "{}"});
+    const auto folder = test::SharedCertificates().folder / "hashed-ca";
+    std::string error;
+    ASSERT_TRUE(test::SharedCertificates().MakeHashedCaFolder(folder, error)) << error;
+    HttpRequest::Options options;
+    options.caDirectory = folder.string();
+    auto trusted = HttpRequest::Get(endpoint.Url(), options);
+    Finish(*trusted);
+    EXPECT_EQ(trusted->GetState(), HttpRequest::State::Succeeded) << trusted->Error();
+
+    const auto empty = test::SharedCertificates().folder / "empty-ca";
+    std::filesystem::create_directories(empty);
+    options.caDirectory = empty.string();
+    auto untrusted = HttpRequest::Get(endpoint.Url(), options);
+    Finish(*untrusted);
+    EXPECT_EQ(untrusted->GetFailure(), HttpRequest::Failure::Tls) << untrusted->Error();
+}
+
 TEST(HttpRequestTest, ARefusedConnectionFails)
 {
     test::ClosedPort closed;
