@@ -36,6 +36,12 @@ bool IsCorruptCode(int rc)
     return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
 }
 
+// While the file is only being read and checked, a plain error also means damage: SQLite says
+// "unsupported file format" for a header whose schema format or encoding bytes are garbage, and
+// none of the statements that read the file fails for any other reason. Permissions, locks and
+// the disk have codes of their own.
+bool IsUnreadableCode(int rc) { return IsCorruptCode(rc) || (rc & 0xff) == SQLITE_ERROR; }
+
 fs::path WithSuffix(const fs::path& path, const char* suffix)
 {
     fs::path result = path;
@@ -391,7 +397,8 @@ PreferenceFile::Check PreferenceFile::ConnectOnce(bool immutable, std::string& m
         rc = FirstText(_db, "SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name = 'prefs'", tables);
     }
     if (rc != SQLITE_OK) {
-        return fail(rc);
+        const Check check = fail(rc);
+        return check == Check::Failed && IsUnreadableCode(rc) ? Check::Unreadable : check;
     }
     if (verdict != "ok") {
         // SQLite lists the problems on several lines; the log takes one.
@@ -466,7 +473,7 @@ PreferenceFile::Check PreferenceFile::ReadAll(PreferenceMap& values, std::string
     Statement select(_db, "SELECT key, kind, value FROM prefs");
     if (select.PrepareResult() != SQLITE_OK) {
         message = ErrorText(select.PrepareResult());
-        return IsCorruptCode(select.PrepareResult()) ? Check::Unreadable : Check::Failed;
+        return IsUnreadableCode(select.PrepareResult()) ? Check::Unreadable : Check::Failed;
     }
     int skipped = 0;
     int rc;
@@ -486,7 +493,7 @@ PreferenceFile::Check PreferenceFile::ReadAll(PreferenceMap& values, std::string
     if (rc != SQLITE_DONE) {
         message = ErrorText(rc);
         values.clear();
-        return IsCorruptCode(rc) ? Check::Unreadable : Check::Failed;
+        return IsUnreadableCode(rc) ? Check::Unreadable : Check::Failed;
     }
     if (skipped > 0) {
         AppendNote(note, "ignored " + std::to_string(skipped) +

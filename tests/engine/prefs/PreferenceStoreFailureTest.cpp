@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -120,6 +121,15 @@ std::string RandomBytes(std::size_t count, unsigned seed)
     return bytes;
 }
 
+// Overwrites the 4-byte big-endian header field at `offset` of a store file.
+std::string SetHeaderField(std::string file, std::size_t offset, std::uint32_t value)
+{
+    for (int i = 0; i < 4; ++i) {
+        file.at(offset + i) = static_cast<char>((value >> (24 - 8 * i)) & 0xff);
+    }
+    return file;
+}
+
 // Overwrites the b-tree page header of the 1-based page `page` with bytes no page type has.
 std::string DamagePage(std::string file, std::size_t page)
 {
@@ -206,6 +216,9 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"DamagedTableRoot", [](const std::string& file) { return DamagePage(file, 2); }},
         DamageCase{"DamagedLastPage",
                    [](const std::string& file) { return DamagePage(file, file.size() / PageSize(file)); }},
+        // Header fields SQLite refuses with a plain error rather than a corruption code.
+        DamageCase{"UnknownSchemaFormat", [](const std::string& file) { return SetHeaderField(file, 44, 0x20612064); }},
+        DamageCase{"UnknownTextEncoding", [](const std::string& file) { return SetHeaderField(file, 56, 7); }},
         DamageCase{"GarbageAfterHeader",
                    [](const std::string& file) { return file.substr(0, 100) + RandomBytes(file.size() - 100, 3); }}),
     [](const auto& info) { return std::string(info.param.name); });
