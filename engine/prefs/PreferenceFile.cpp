@@ -36,11 +36,17 @@ bool IsCorruptCode(int rc)
     return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
 }
 
-// While the file is only being read and checked, a plain error also means damage: SQLite says
-// "unsupported file format" for a header whose schema format or encoding bytes are garbage, and
-// none of the statements that read the file fails for any other reason. Permissions, locks and
-// the disk have codes of their own.
-bool IsUnreadableCode(int rc) { return IsCorruptCode(rc) || (rc & 0xff) == SQLITE_ERROR; }
+// While the file is only being read and checked, two more codes mean damage: a plain error, as
+// SQLite says "unsupported file format" for a header whose schema format bytes are garbage (none
+// of the statements that read the file fails for any other reason), and running out of memory,
+// which reading a few kilobytes of settings only does when the file claims absurd sizes (left as
+// it is, such a file would stop every save on every run). Permissions, locks and the disk have
+// codes of their own.
+bool IsUnreadableCode(int rc)
+{
+    const int primary = rc & 0xff;
+    return IsCorruptCode(rc) || primary == SQLITE_ERROR || primary == SQLITE_NOMEM;
+}
 
 fs::path WithSuffix(const fs::path& path, const char* suffix)
 {
