@@ -89,6 +89,32 @@ TEST_F(ApplicationTest, BadInputsStopWithStatusTwo)
     EXPECT_EQ(app::Application(badEvents).Run(), 2);
 }
 
+TEST_F(ApplicationTest, RunsPlayOnWithAStoreThatCannotBeUsed)
+{
+    const struct {
+        const char* name;
+        /// Spoils the data folder before the run.
+        void (*spoil)(const fs::path& dataDir);
+        const char* logged;
+    } cases[] = {
+        {"damaged store file",
+         [](const fs::path& dataDir) {
+             fs::create_directories(dataDir);
+             std::ofstream(dataDir / "prefs.sqlite", std::ios::binary) << std::string(3000, '\x5a');
+         },
+         ".corrupt"},
+        {"data folder is a file", [](const fs::path& dataDir) { std::ofstream(dataDir) << "x"; }, "memory only"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(folder / "data");
+        c.spoil(folder / "data");
+        test::LogCapture log;
+        EXPECT_EQ(app::Application(Headless()).Run(), 0);
+        EXPECT_TRUE(log.Contains(c.logged));
+    }
+}
+
 TEST_F(ApplicationTest, OffscreenScreenshotIsWritten)
 {
     app::Options options = Headless();
