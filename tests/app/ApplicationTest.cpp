@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -17,8 +18,10 @@ class ApplicationTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // The process id keeps suites that run at the same time (debug and asan) apart.
         folder = fs::temp_directory_path() /
-                 ("pelorin-app-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+                 ("pelorin-app-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                  "-" + std::to_string(::getpid()));
         fs::remove_all(folder);
         fs::create_directories(folder);
     }
