@@ -13,7 +13,15 @@
 #include "engine/input/ScriptedPointerSource.h"
 #include "engine/loop/Engine.h"
 #include "engine/loop/HeadlessDriver.h"
+#include "engine/net/HttpRequest.h"
 #include "engine/platform/EventsFile.h"
+#include "engine/platform/LaunchUrl.h"
+#include "engine/platform/PluginBridge.h"
+#include "engine/platform/SdkCallLog.h"
+#include "engine/platform/UrlOpener.h"
+#include "engine/physics/LayerCollisionMatrix.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/rx/LiveSubscriptionCount.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/SdlPlatform.h"
 #include "engine/prefs/DefaultDataDir.h"
@@ -25,6 +33,11 @@
 #include "engine/ui/UiSystem.h"
 #include "engine/scene/SceneDump.h"
 #include "game/GameScenes.h"
+#include "game/boot/AndroidUrlParameterHandler.h"
+#include "game/boot/BootScene.h"
+#include "game/boot/BootSettings.h"
+#include "game/drawing/DrawerOverrides.h"
+#include "game/core/GameProject.h"
 
 namespace app {
 namespace {
@@ -56,6 +69,8 @@ bool WriteDump(const std::string& path, engine::Engine& engine)
     nlohmann::json dump = engine::DumpScenes(engine.Scenes());
     dump["frame"] = engine.GetClock().frameCount;
     dump["time"] = engine.GetClock().time;
+    dump["services"] = engine::DumpServiceSdks();
+    dump["liveSubscriptions"] = engine::rx::LiveSubscriptionCount();
     out << dump.dump(1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
     return static_cast<bool>(out);
 }
@@ -88,6 +103,52 @@ int Application::Run()
             return Fail(2, parsed.error);
         }
         replay = std::move(parsed.script);
+        // Drawer overrides are checked now, so that a bad one stops the run before it starts; the
+        // drawers apply them when their scene creates them.
+        PEL::Presenter::CreateDrawMesh::Settings check;
+        const std::string source = _options.replayFile + ": drawer";
+        if (const std::string error = PEL::Presenter::ApplyDrawerOverrides(check, replay->drawer, source);
+            !error.empty()) {
+            return Fail(2, error);
+        }
+        PEL::Presenter::SetSceneDrawerOverrides(replay->drawer, source);
+    }
+    // Whatever way the run ends, the next run in this process starts without them.
+    struct ClearOverrides {
+        ~ClearOverrides() { PEL::Presenter::SetSceneDrawerOverrides(nlohmann::json::object()); }
+    } clearOverrides;
+
+    // Physics: one world for the run, with the project's layer table.
+    engine::PhysicsWorld physics;
+    {
+        const std::filesystem::path layersFile = std::filesystem::path(PELORIN_CONTENT_DIR) / "physics" / "layers.json";
+        engine::LayerMatrixResult layers = engine::LayerCollisionMatrix::LoadFile(layersFile);
+        if (!layers.Ok()) {
+            return Fail(2, layers.error);
+        }
+        physics.SetLayers(*layers.matrix);
+    }
+    engine.SetPhysics(&physics);
+
+    // The boot settings are content: a bad file stops the run with its reason.
+    if (const std::string error = Boot::BootSettings::LoadDefault(); !error.empty()) {
+        return Fail(2, error);
+    }
+
+    // The launch URL's parameter text, as the platform's launch-URL plug-in reports it.
+    engine::LaunchUrl::SetParameterText(_options.url.value_or(std::string()));
+    engine::PluginBridge::RegisterStatic(QV::PTT::AndroidUrlParameterHandler::PluginClassName,
+                                         QV::PTT::AndroidUrlParameterHandler::PluginMethodName,
+                                         [] { return engine::LaunchUrl::ParameterText(); });
+    // Only a window run hands links to the browser; the others log what they would open. Their
+    // frames outrun the clock, so a network check there waits for the network up to the 100 ms
+    // between two checks: the consent flow then meets its answers at about the same frame.
+    if (_options.mode != RunMode::Window) {
+        engine::HttpRequest::SetPollWait(0.1);
+        engine::UrlOpener::SetLauncher([](const std::vector<std::string>& argv) {
+            engine::Log::Info("Link not handed to " + argv.front() + " outside window mode: " + argv.back());
+            return true;
+        });
     }
 
     // The preference store: saved on Save(), on pause and at a clean exit.
@@ -148,7 +209,11 @@ int Application::Run()
 
     RegisterDemoScene(engine.Scenes());
     game::RegisterGameScenes(engine.Scenes());
-    const std::string first = _options.scene.empty() ? std::string(kDemoSceneName) : _options.scene;
+    // The project container comes before the first scene: scene containers resolve from it.
+    if (const game::ProjectStart project = game::StartProject(engine.Scenes()); !project.container) {
+        return Fail(2, project.error);
+    }
+    const std::string first = _options.scene.empty() ? std::string(Boot::BootSceneName) : _options.scene;
     if (!engine.Scenes().IsRegistered(first)) {
         return Fail(2, "unknown scene \"" + first + "\"");
     }
@@ -196,6 +261,7 @@ int Application::Run()
     }
 
     engine.Shutdown();
+    engine.SetPhysics(nullptr);
     engine.SetPointerSource(nullptr);
     engine.SetRenderer(nullptr);
     if (renderer) {
@@ -206,6 +272,8 @@ int Application::Run()
     platform.reset();
     engine::PreferenceStore::SetCurrent(nullptr);
     engine::EventsFile::SetCurrent(nullptr);
+    engine::UrlOpener::SetLauncher({});
+    engine::HttpRequest::SetPollWait(0.0);
     return status;
 }
 

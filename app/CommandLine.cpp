@@ -1,5 +1,8 @@
 #include "app/CommandLine.h"
 
+#include "engine/platform/LaunchUrl.h"
+
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <system_error>
@@ -19,6 +22,21 @@ bool ParsePositiveNumber(const std::string& text, double& out)
     const char* end = text.data() + text.size();
     auto [ptr, ec] = std::from_chars(text.data(), end, out);
     return ec == std::errc{} && ptr == end && std::isfinite(out) && out > 0.0;
+}
+
+/// An argument meant as a launch URL: it starts with the game's scheme.
+bool IsLaunchUrl(const std::string& argument)
+{
+    constexpr std::string_view kScheme = "pelorin:";
+    if (argument.size() < kScheme.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < kScheme.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(argument[i])) != kScheme[i]) {
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -48,6 +66,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments)
     ParseResult result;
     Options& options = result.options;
     bool modeSet = false;
+    std::optional<std::string> launchUrlText;
     auto fail = [&](std::string message) {
         result.error = std::move(message);
         return result;
@@ -86,6 +105,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments)
             if (!value(options.screenshotFile)) return fail("--screenshot needs a file");
         } else if (argument == "--url") {
             if (i + 1 >= arguments.size()) return fail("--url needs the parameter text");
+            if (options.url) return fail("--url is given twice");
             options.url = arguments[++i];
         } else if (argument == "--seconds") {
             double seconds = 0.0;
@@ -99,18 +119,26 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments)
                 return fail("--frames needs a positive whole number of frames");
             }
             options.frames = frames;
-        } else if (i == 0 && argument.rfind("pelorin://", 0) == 0) {
+        } else if (IsLaunchUrl(argument)) {
             // Launched through a link: the query is the launch URL's parameter text.
-            const std::size_t query = argument.find('?');
-            if (!options.url) {
-                options.url = query == std::string::npos ? std::string{} : argument.substr(query + 1);
+            if (i != 0) {
+                return fail("a launch URL (pelorin://...) must be the first argument: " + argument);
             }
+            const std::optional<std::string> text = engine::LaunchUrl::ParameterTextOf(argument, "pelorin");
+            if (!text) {
+                return fail("bad launch URL: " + argument + " (expected pelorin://PATH?PARAMS)");
+            }
+            launchUrlText = *text;
         } else {
             return fail("unknown argument: " + argument);
         }
     }
     if (options.seconds && options.frames) {
         return fail("--seconds and --frames exclude each other");
+    }
+    // An explicit --url wins over the link.
+    if (launchUrlText && !options.url) {
+        options.url = std::move(launchUrlText);
     }
     return result;
 }

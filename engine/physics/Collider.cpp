@@ -147,4 +147,6 @@ nlohmann::json Collider::Dump() const
     return out;
 }
 
+void Collider::DumpState(nlohmann::json& out) const { out = Dump(); }
+
 } // namespace engine

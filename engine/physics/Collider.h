@@ -63,6 +63,8 @@ public:
     /// A description for dumps: kind, centre, dimensions, world transform, tag, layer, material,
     /// trigger flag, bounds and attached body.
     nlohmann::json Dump() const;
+    /// --dump shows Dump().
+    void DumpState(nlohmann::json& out) const override;
 
     void OnEnable() override;
     void OnDisable() override;

@@ -69,5 +69,6 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(const glm::vec3& origin, const 
 void PhysicsWorld::SyncTransforms() { _impl->SyncTransforms(); }
 std::size_t PhysicsWorld::BodyCount() const { return _impl->BodyCount(); }
 std::size_t PhysicsWorld::ColliderCount() const { return _impl->ColliderCount(); }
+std::size_t PhysicsWorld::JointCount() const { return _impl->JointCount(); }
 
 } // namespace engine

@@ -73,6 +73,8 @@ public:
     /// Number of bodies and colliders in the world.
     std::size_t BodyCount() const;
     std::size_t ColliderCount() const;
+    /// Number of enabled joints known to the world (acting or waiting for their bodies).
+    std::size_t JointCount() const;
 
 private:
     friend class Collider;

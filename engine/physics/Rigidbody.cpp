@@ -352,4 +352,6 @@ nlohmann::json Rigidbody::Dump() const
     };
 }
 
+void Rigidbody::DumpState(nlohmann::json& out) const { out = Dump(); }
+
 } // namespace engine

@@ -118,6 +118,8 @@ public:
     /// A description for dumps: mass, kinematic, gravity, drags, velocities, constraints, detection
     /// mode, sleeping, centre of mass.
     nlohmann::json Dump() const;
+    /// --dump shows Dump().
+    void DumpState(nlohmann::json& out) const override;
 
     void OnEnable() override;
     void OnDisable() override;

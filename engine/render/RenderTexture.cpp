@@ -7,6 +7,7 @@
 namespace engine {
 namespace {
 void (*g_releaseHook)(const RenderTextureGpuState&) = nullptr;
+std::weak_ptr<RenderTexture> g_active;
 } // namespace
 
 RenderTexture::RenderTexture(int width, int height, bool depth)
@@ -26,6 +27,9 @@ void RenderTexture::Resize(int width, int height)
     _width = std::max(1, width);
     _height = std::max(1, height);
 }
+
+std::shared_ptr<RenderTexture> RenderTexture::Active() { return g_active.lock(); }
+void RenderTexture::SetActive(std::shared_ptr<RenderTexture> texture) { g_active = texture; }
 
 void RenderTexture::SetReleaseHook(void (*hook)(const RenderTextureGpuState& state)) { g_releaseHook = hook; }
 

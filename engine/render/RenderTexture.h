@@ -39,6 +39,11 @@ public:
     /// rendered into it.
     [[nodiscard]] bool ReadPixels(Texture& into, int x = 0, int y = 0, std::string* error = nullptr) const;
 
+    /// The active render texture, which Texture::ReadPixels reads from (nullptr: none, or the
+    /// one set is gone). Held weakly: setting one does not keep it alive.
+    static std::shared_ptr<RenderTexture> Active();
+    static void SetActive(std::shared_ptr<RenderTexture> texture);
+
     /// For the renderer.
     RenderTextureGpuState& Gpu() const { return _gpu; }
     static void SetReleaseHook(void (*hook)(const RenderTextureGpuState& state));

@@ -14,6 +14,7 @@
 #include "engine/platform/Log.h"
 #include "engine/platform/SdlPlatform.h"
 #include "engine/render/Camera.h"
+#include "engine/render/ColorSpace.h"
 #include "engine/render/GlCheck.h"
 #include "engine/render/GlMeshCache.h"
 #include "engine/render/GlProgram.h"
@@ -361,8 +362,14 @@ void Renderer::RenderCamera(Camera& camera)
     }
     glViewport(0, 0, camera.PixelWidth(), camera.PixelHeight());
     glDepthMask(GL_TRUE);
+    // In linear colour space a render texture keeps linear light; the screen gets sRGB.
+    const bool linear = RenderSettings::ActiveColorSpace() == ColorSpace::Linear;
+    const bool linearTarget = linear && camera.targetTexture;
     if (camera.clearFlags == Camera::ClearFlags::SolidColor) {
-        const glm::vec4 c = camera.backgroundColor;
+        glm::vec4 c = camera.backgroundColor;
+        if (linearTarget) {
+            c = {GammaToLinearSpace(c.r), GammaToLinearSpace(c.g), GammaToLinearSpace(c.b), c.a};
+        }
         glClearColor(c.r, c.g, c.b, c.a);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     } else if (camera.clearFlags == Camera::ClearFlags::Depth) {
@@ -409,13 +416,21 @@ void Renderer::RenderCamera(Camera& camera)
     }
 
     // 3. Lighting shared by every lit draw of the camera.
+    const auto decode = [linear](const glm::vec3& c) {
+        return linear ? glm::vec3(GammaToLinearSpace(c.r), GammaToLinearSpace(c.g), GammaToLinearSpace(c.b)) : c;
+    };
+    _quadProgram->Use();
+    glUniform1i(_quadProgram->Uniform("uLinearOutput"), linearTarget ? 1 : 0);
     _meshProgram->Use();
     glUniform1i(_meshProgram->Uniform("uTexture"), 0);
-    const glm::vec3 ambient = RenderSettings::AmbientLight();
+    glUniform1i(_meshProgram->Uniform("uLinear"), linear ? 1 : 0);
+    glUniform1i(_meshProgram->Uniform("uEncodeOutput"), linearTarget ? 0 : 1);
+    const glm::vec3 ambient = decode(RenderSettings::AmbientLight());
     glUniform3f(_meshProgram->Uniform("uAmbient"), ambient.r, ambient.g, ambient.b);
     if (const Light* light = Light::Active()) {
         const glm::vec3 direction = light->Direction();
-        const glm::vec3 color = light->color * light->intensity;
+        // The intensity scales linear light: decode the colour, then scale it.
+        const glm::vec3 color = decode(light->color) * light->intensity;
         glUniform3f(_meshProgram->Uniform("uLightDirection"), direction.x, direction.y, direction.z);
         glUniform3f(_meshProgram->Uniform("uLightColor"), color.r, color.g, color.b);
     } else {
@@ -515,6 +530,8 @@ void Renderer::DrawOverlays()
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     SetBlending(true);
+    _quadProgram->Use();
+    glUniform1i(_quadProgram->Uniform("uLinearOutput"), 0);
     const glm::mat4 pixels = glm::ortho(0.0f, width, 0.0f, height, -1.0f, 1.0f);
     // Copy the providers: one may add or remove another while it runs.
     const auto overlays = _overlays;
@@ -589,6 +606,12 @@ Renderer::Result Renderer::Screenshot(const std::string& path)
 
 bool Renderer::ReadPixels(const RenderTexture& source, Texture& into, int x, int y, std::string* error)
 {
+    return ReadPixels(source, {0, 0, source.Width(), source.Height()}, into, x, y, error);
+}
+
+bool Renderer::ReadPixels(const RenderTexture& source, const glm::ivec4& rect, Texture& into, int x, int y,
+                          std::string* error)
+{
     if (!_ready) {
         if (error) {
             *error = "the renderer is not ready: " + _error;
@@ -602,10 +625,23 @@ bool Renderer::ReadPixels(const RenderTexture& source, Texture& into, int x, int
         }
         return false;
     }
-    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(gpu.width) * static_cast<std::size_t>(gpu.height) * 4);
+    // The part of the rectangle inside the source; what falls outside is dropped, the destination
+    // corner moving with the clipped origin.
+    const int sx0 = std::max(0, rect.x);
+    const int sy0 = std::max(0, rect.y);
+    const int sx1 = std::min(gpu.width, rect.x + std::max(0, rect.z));
+    const int sy1 = std::min(gpu.height, rect.y + std::max(0, rect.w));
+    if (sx0 >= sx1 || sy0 >= sy1) {
+        return true;
+    }
+    x += sx0 - rect.x;
+    y += sy0 - rect.y;
+    const int width = sx1 - sx0;
+    const int height = sy1 - sy0;
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
     glBindFramebuffer(GL_FRAMEBUFFER, gpu.framebuffer);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, gpu.width, gpu.height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    glReadPixels(sx0, sy0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     if (GlCheck("reading a render texture back")) {
         if (error) {
@@ -615,11 +651,11 @@ bool Renderer::ReadPixels(const RenderTexture& source, Texture& into, int x, int
     }
     // Copy the part that lands inside `into`.
     std::vector<std::uint8_t>& target = into.MutablePixels();
-    const std::size_t sourceStride = static_cast<std::size_t>(gpu.width) * 4;
+    const std::size_t sourceStride = static_cast<std::size_t>(width) * 4;
     const std::size_t targetStride = static_cast<std::size_t>(into.Width()) * 4;
     const int x0 = std::max(0, x);
-    const int x1 = std::min(into.Width(), x + gpu.width);
-    for (int row = 0; row < gpu.height; ++row) {
+    const int x1 = std::min(into.Width(), x + width);
+    for (int row = 0; row < height; ++row) {
         const int ty = y + row;
         if (ty < 0 || ty >= into.Height() || x0 >= x1) {
             continue;

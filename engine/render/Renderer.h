@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <glm/mat4x4.hpp>
+#include <glm/vec4.hpp>
 
 #include "engine/loop/EngineSystems.h"
 #include "engine/render/DrawList2D.h"
@@ -28,10 +29,14 @@ class Texture;
 /// screen (opaque meshes, then transparent meshes and sprites back to front), then the 2D overlay
 /// lists of the registered providers on the screen, then the platform's buffer swap.
 ///
-/// Colour space: the renderer works in gamma space. Colours and texture pixels are taken as the
-/// sRGB-encoded values they are stored as, and lighting, tinting and blending act on those values
-/// directly; nothing is converted to linear and the framebuffers are plain RGBA8. A pixel read
-/// back is the value that was drawn.
+/// Colour space (RenderSettings::ActiveColorSpace). Gamma, the default: colours and texture pixels
+/// are taken as the sRGB-encoded values they are stored as, and lighting, tinting and blending act
+/// on those values directly; a pixel read back is the value that was drawn. Linear: mesh colours,
+/// texels and light colours are decoded to linear light before shading; what a camera draws to the
+/// screen is encoded back to sRGB in the shader, and what it draws into a render texture stays
+/// linear (its clear colour too), as a linear-space capture expects: convert its pixels with
+/// LinearToGammaSpace before showing them. Framebuffers are plain RGBA8 either way; the UI overlay
+/// is always drawn in gamma space.
 ///
 /// One renderer exists at a time (Current()). Headless runs have none; every component works
 /// without it except drawing.
@@ -94,6 +99,10 @@ public:
     Result ReadScreen(Texture& into);
     /// Copies a render texture's pixels into `into` at (x, y) (RenderTexture::ReadPixels).
     bool ReadPixels(const RenderTexture& source, Texture& into, int x, int y, std::string* error);
+    /// Copies the rectangle `rect` (x, y, width, height; clipped to the source) of a render
+    /// texture's pixels into `into` with its bottom-left corner at (x, y).
+    bool ReadPixels(const RenderTexture& source, const glm::ivec4& rect, Texture& into, int x, int y,
+                    std::string* error);
 
     /// Brings a mesh's GPU copy up to date; false if it cannot be drawn (no or invalid
     /// triangles). Drawing does this by itself; exposed for warm-up and tests.

@@ -34,10 +34,29 @@ uniform bool uLit;
 uniform vec3 uLightDirection;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
+// Linear colour space: colours and texels are decoded to linear light before shading (the light
+// and ambient colours arrive decoded). uEncodeOutput then encodes the result back to sRGB (the
+// screen); without it the linear values are written (a render texture).
+uniform bool uLinear;
+uniform bool uEncodeOutput;
 out vec4 outColor;
+vec3 ToLinear(vec3 c)
+{
+    c = clamp(c, 0.0, 1.0);
+    return mix(c / 12.92, pow((c + 0.055) / 1.055, vec3(2.4)), step(vec3(0.04045), c));
+}
+vec3 ToGamma(vec3 c)
+{
+    c = clamp(c, 0.0, 1.0);
+    return mix(c * 12.92, 1.055 * pow(c, vec3(1.0 / 2.4)) - 0.055, step(vec3(0.0031308), c));
+}
 void main()
 {
-    vec4 color = uColor * texture(uTexture, vUv);
+    vec4 texel = texture(uTexture, vUv);
+    vec4 color = uColor * texel;
+    if (uLinear) {
+        color.rgb = ToLinear(uColor.rgb) * ToLinear(texel.rgb);
+    }
     if (uLit) {
         float diffuse = 0.0;
         float len = length(vNormal);
@@ -50,6 +69,9 @@ void main()
             diffuse = max(dot(n, -uLightDirection), 0.0);
         }
         color.rgb *= uAmbient + uLightColor * diffuse;
+    }
+    if (uLinear && uEncodeOutput) {
+        color.rgb = ToGamma(color.rgb);
     }
     outColor = color;
 }
@@ -81,10 +103,20 @@ precision highp float;
 in vec2 vUv;
 in vec4 vColor;
 uniform sampler2D uTexture;
+// Linear colour space into a render texture: the sRGB result is stored as linear light.
+uniform bool uLinearOutput;
 out vec4 outColor;
+vec3 ToLinear(vec3 c)
+{
+    c = clamp(c, 0.0, 1.0);
+    return mix(c / 12.92, pow((c + 0.055) / 1.055, vec3(2.4)), step(vec3(0.04045), c));
+}
 void main()
 {
     outColor = vColor * texture(uTexture, vUv);
+    if (uLinearOutput) {
+        outColor.rgb = ToLinear(outColor.rgb);
+    }
 }
 )";
 }

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/render/RenderTexture.h"
+#include "engine/render/Renderer.h"
+
 namespace engine {
 namespace {
 void (*g_releaseHook)(unsigned) = nullptr;
@@ -56,6 +59,48 @@ bool Texture::SetPixels(const std::vector<std::uint8_t>& rgba)
     }
     _pixels = rgba;
     return true;
+}
+
+std::vector<glm::vec4> Texture::GetPixels() const
+{
+    std::vector<glm::vec4> colors(_pixels.size() / 4);
+    for (std::size_t i = 0; i < colors.size(); ++i) {
+        colors[i] = glm::vec4(_pixels[i * 4], _pixels[i * 4 + 1], _pixels[i * 4 + 2], _pixels[i * 4 + 3]) / 255.0f;
+    }
+    return colors;
+}
+
+bool Texture::SetPixels(const std::vector<glm::vec4>& colors)
+{
+    if (colors.size() * 4 != _pixels.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < colors.size(); ++i) {
+        _pixels[i * 4] = ToByte(colors[i].r);
+        _pixels[i * 4 + 1] = ToByte(colors[i].g);
+        _pixels[i * 4 + 2] = ToByte(colors[i].b);
+        _pixels[i * 4 + 3] = ToByte(colors[i].a);
+    }
+    return true;
+}
+
+bool Texture::ReadPixels(const glm::ivec4& rect, int destX, int destY, std::string* error)
+{
+    const std::shared_ptr<RenderTexture> source = RenderTexture::Active();
+    if (!source) {
+        if (error) {
+            *error = "no active render texture to read from";
+        }
+        return false;
+    }
+    Renderer* renderer = Renderer::Current();
+    if (!renderer) {
+        if (error) {
+            *error = "no renderer (headless): a render texture has no pixels to read";
+        }
+        return false;
+    }
+    return renderer->ReadPixels(*source, rect, *this, destX, destY, error);
 }
 
 void Texture::Resize(int width, int height)

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <glm/vec4.hpp>
+#include <glm/ext/vector_int4.hpp>
 
 namespace engine {
 
@@ -37,6 +38,16 @@ public:
     /// Replaces every pixel; `rgba` must hold width*height*4 bytes (else ignored, returns false).
     bool SetPixels(const std::vector<std::uint8_t>& rgba);
     std::vector<std::uint8_t>& MutablePixels() { return _pixels; }
+    /// Every pixel as a colour with channels 0 to 1, rows from the bottom.
+    std::vector<glm::vec4> GetPixels() const;
+    /// Replaces every pixel (channels clamped to 0..1 and rounded to bytes); `colors` must hold
+    /// width*height colours (else ignored, returns false).
+    bool SetPixels(const std::vector<glm::vec4>& colors);
+    /// Copies the rectangle `rect` (x, y, width, height, from the bottom left) of the active
+    /// render texture into this texture with its bottom-left corner at (destX, destY); the GPU
+    /// copy changes at the next Apply(). False, with `error` set and nothing changed, without an
+    /// active render texture, without a renderer (headless) or before anything was rendered into it.
+    [[nodiscard]] bool ReadPixels(const glm::ivec4& rect, int destX, int destY, std::string* error = nullptr);
     /// Resizes, dropping the content.
     void Resize(int width, int height);
 

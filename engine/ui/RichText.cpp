@@ -176,6 +176,17 @@ std::optional<Tag> ParseTag(std::string_view body, const OpenTags& open)
     if (body.empty()) {
         return std::nullopt;
     }
+    if (body.front() == '#') {
+        // The short colour form, "<#0000FF>": a colour tag, closed by </color>.
+        const auto color = ParseColor(body);
+        if (!color) {
+            return std::nullopt;
+        }
+        Tag tag;
+        tag.kind = TagKind::Color;
+        tag.color = *color;
+        return tag;
+    }
     if (body.front() == '/') {
         const auto kind = KindOf(Lower(body.substr(1)));
         if (!kind || *kind == TagKind::Break || !open.IsOpen(*kind)) {

@@ -11,7 +11,8 @@ namespace engine {
 /// - `<b>` `</b>` bold, `<u>` `</u>` underline;
 /// - `<size=N%>` `</size>` font size relative to the label (N > 0);
 /// - `<line-height=N%>` `</line-height>` line height relative to the font's (N > 0);
-/// - `<color=#RGB>`, `#RRGGBB` or `#RRGGBBAA`, `</color>` (also spelled `colour`);
+/// - `<color=#RGB>`, `#RRGGBB` or `#RRGGBBAA`, `</color>` (also spelled `colour`); the short
+///   form `<#RGB>` (`<#RRGGBB>`, `<#RRGGBBAA>`) is the same colour tag;
 /// - `<link=ID>` `</link>` (the ID may be quoted: `<link="privacy">`), for LinkAt;
 /// - `<br>` a line break.
 /// Tags nest; a closing tag ends the innermost open tag of its kind; tags left open run to the end.

@@ -7,6 +7,7 @@
 #include "game/flow/IObservableStageProgress.h"
 #include "game/flow/IPlayerPrefs.h"
 #include "game/flow/IStageProgressController.h"
+#include "game/flow/StoredKeys.h"
 
 namespace SDM {
 
@@ -16,7 +17,8 @@ public:
     using Interfaces = engine::Interfaces<IObservableStageProgress, IStageProgressController>;
     using Inject = engine::Inject<IPlayerPrefs>;
 
-    static constexpr const char* StageProgressSaveDataKey = "VYGzKj9ra9U8QM65";
+    /// The counter's key, given to IPlayerPrefs (so stored with the game's prefix).
+    static constexpr const char* StageProgressSaveDataKey = StoredKeys::StageProgress.data();
 
     explicit StageProgressDomain(std::shared_ptr<IPlayerPrefs> playerPrefs) : _playerPrefs(std::move(playerPrefs)) {}
 

@@ -1,12 +1,19 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
 #include <nlohmann/json.hpp>
 
 #include "app/Application.h"
+#include "engine/platform/SdkCallLog.h"
+#include "engine/prefs/PreferenceStore.h"
+#include "game/boot/PrivacyTrackingConsent.h"
+#include "game/boot/PrivacyTrackingConsentPrefs.h"
+#include "tests/support/LocalEndpoint.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -64,8 +71,11 @@ TEST_F(ApplicationTest, HeadlessRunWritesEventsDumpAndStore)
 
     const auto lines = ReadLines(options.eventsFile);
     ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines[0]["type"], "scene");
-    EXPECT_EQ(lines[0]["frame"], 0);
+    // The first scene event; log lines of the scene's creation hooks may come before it.
+    const auto scene = std::find_if(lines.begin(), lines.end(),
+                                    [](const nlohmann::json& line) { return line.value("type", "") == "scene"; });
+    ASSERT_NE(scene, lines.end());
+    EXPECT_EQ((*scene)["frame"], 0);
     std::ifstream dumpFile(options.dumpFile);
     const nlohmann::json dump = nlohmann::json::parse(dumpFile);
     EXPECT_EQ(dump["frame"], 29);
@@ -127,6 +137,160 @@ TEST_F(ApplicationTest, OffscreenScreenshotIsWritten)
     EXPECT_EQ(app::Application(options).Run(), 0);
     ASSERT_TRUE(fs::exists(options.screenshotFile));
     EXPECT_GT(fs::file_size(options.screenshotFile), 1000u);
+}
+
+TEST_F(ApplicationTest, TheRunStartsInTheBootSceneAndTheLaunchUrlDecidesTheConsent)
+{
+    QV::QVL::PrivacyTrackingConsent::ResetControllerForTests();
+    engine::ResetServiceSdks();
+    app::Options options = Headless();
+    options.url = "a=1&optout=1&b";
+    options.eventsFile = (folder / "events.jsonl").string();
+    options.dumpFile = (folder / "dump.json").string();
+    EXPECT_EQ(app::Application(options).Run(), 0);
+
+    const auto lines = ReadLines(options.eventsFile);
+    std::vector<std::string> scenes;
+    bool optout = false;
+    for (const auto& line : lines) {
+        if (line.value("type", "") == "scene") {
+            scenes.push_back(line.value("value", ""));
+        }
+        optout = optout || line.value("text", "") == "#QVL: Optout";
+    }
+    ASSERT_FALSE(scenes.empty());
+    EXPECT_EQ(scenes.front(), "Boot");
+    EXPECT_TRUE(optout);
+
+    // The stored answer reached every service, and the dump shows what they were told.
+    std::ifstream dumpFile(options.dumpFile);
+    const nlohmann::json dump = nlohmann::json::parse(dumpFile);
+    EXPECT_EQ(dump["services"]["gameAnalytics"]["eventSubmission"], false);
+    EXPECT_EQ(dump["services"]["facebook"]["autoLogAppEvents"], false);
+    EXPECT_EQ(dump["services"]["audienceNetwork"]["dataProcessingOptions"], nlohmann::json::array({"LDU"}));
+    EXPECT_EQ(dump["services"]["tenjin"][0]["optedIn"], false);
+    EXPECT_EQ(dump["services"]["tenjin"][0].dump().find("apiKey"), std::string::npos);
+
+    engine::PreferenceStore store;
+    ASSERT_EQ(store.Open(folder / "data"), engine::PreferenceStore::OpenOutcome::Loaded);
+    EXPECT_EQ(store.GetInt(QV::PTT::PrivacyTrackingConsentPrefs::TrackingApprovedPlayerPrefsKey, -1), 0);
+    EXPECT_EQ(store.GetInt(QV::PTT::PrivacyTrackingConsentPrefs::ConsentDialogShownPlayerPrefsKey, -1), 1);
+}
+
+TEST_F(ApplicationTest, AReplayAnswersTheConsentDialogOfALocalEndpoint)
+{
+    QV::QVL::PrivacyTrackingConsent::ResetControllerForTests();
+    engine::ResetServiceSdks();
+    test::LocalEndpoint endpoint(tools::RegionEndpoint::Answer{.message = "Agree? %D_NAME%"});
+    const char* before = std::getenv("PELORIN_REGION_DOMAIN");
+    const std::string saved = before ? before : "";
+    setenv("PELORIN_REGION_DOMAIN", endpoint.Domain().c_str(), 1);
+    setenv("PELORIN_REGION_CA_FILE", endpoint.CaFile().c_str(), 1);
+
+    app::Options options = Headless();
+    options.frames = 120;
+    // The request spans about as many frames as its wall time: the dialog is up well before 90.
+    options.replayFile = Write("agree.json", R"({"events": [{"frame": 90, "click": "ConsentDialog/Window/Disagree"}]})");
+    options.dumpFile = (folder / "dump.json").string();
+    EXPECT_EQ(app::Application(options).Run(), 0);
+    setenv("PELORIN_REGION_DOMAIN", saved.c_str(), 1);
+    unsetenv("PELORIN_REGION_CA_FILE");
+
+    EXPECT_EQ(endpoint.endpoint.RequestCount(), 1);
+    engine::PreferenceStore store;
+    ASSERT_EQ(store.Open(folder / "data"), engine::PreferenceStore::OpenOutcome::Loaded);
+    EXPECT_EQ(store.GetInt(QV::PTT::PrivacyTrackingConsentPrefs::TrackingApprovedPlayerPrefsKey, -1), 0);
+    EXPECT_EQ(store.GetInt(QV::PTT::PrivacyTrackingConsentPrefs::ConsentDialogShownPlayerPrefsKey, -1), 1);
+    std::ifstream dumpFile(options.dumpFile);
+    const nlohmann::json dump = nlohmann::json::parse(dumpFile);
+    EXPECT_EQ(dump["services"]["gameAnalytics"]["eventSubmission"], false);
+}
+
+TEST_F(ApplicationTest, SameReplayGivesTheSameDump)
+{
+    // Bodies dropped by clicks and by presses tumble onto the platform; two runs of the same
+    // replay must end in exactly the same state.
+    const std::string replay = Write("drops.json", R"({"events": [
+        {"frame": 5, "click": "Canvas/DropButton"},
+        {"frame": 20, "pointer": "down", "world": [1.5, 4.0]},
+        {"frame": 21, "pointer": "up", "world": [1.5, 4.0]},
+        {"frame": 40, "click": "Canvas/DropButton"}]})");
+    std::string dumps[2];
+    for (int run = 0; run < 2; ++run) {
+        app::Options options = Headless();
+        options.scene = "EngineDemo"; // the run starts in the boot scene otherwise
+        options.frames = 180;
+        options.replayFile = replay;
+        options.dumpFile = (folder / ("dump" + std::to_string(run) + ".json")).string();
+        ASSERT_EQ(app::Application(options).Run(), 0);
+        std::ifstream in(options.dumpFile);
+        dumps[run].assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    ASSERT_FALSE(dumps[0].empty());
+    EXPECT_NE(dumps[0].find("Body2"), std::string::npos) << "the replay should have dropped three bodies";
+    EXPECT_EQ(dumps[0], dumps[1]);
+}
+
+TEST_F(ApplicationTest, DrawSandboxReplayDrawsWithTheOverriddenDrawer)
+{
+    app::Options options = Headless();
+    options.scene = "DrawSandbox";
+    options.frames = 150;
+    options.dumpFile = (folder / "dump.json").string();
+    options.replayFile = Write("stroke.json", R"({"drawer": {"_lineType": "Square3D", "_radius": 0.2,
+        "_useCollider": true, "_useRigidbody": true},
+        "events": [{"frame": 5, "stroke": [[-2, 1], [-1, 1.2], [0, 1], [0.5, 0.6]], "framesPerPoint": 2}]})");
+    ASSERT_EQ(app::Application(options).Run(), 0);
+
+    std::ifstream dumpFile(options.dumpFile);
+    const nlohmann::json dump = nlohmann::json::parse(dumpFile);
+    auto component = [](const nlohmann::json& object, const std::string& type) {
+        for (const nlohmann::json& c : object["components"]) {
+            if (c["type"] == type) {
+                return c.value("state", nlohmann::json::object());
+            }
+        }
+        return nlohmann::json();
+    };
+    nlohmann::json drawer, drawn;
+    std::vector<nlohmann::json> boxes;
+    for (const nlohmann::json& scene : dump["scenes"]) {
+        for (const nlohmann::json& object : scene["objects"]) {
+            if (object["path"] == "Drawer") {
+                drawer = component(object, "CreateDrawMesh");
+            } else if (object["path"] == "Drawer/DrawMesh") {
+                drawn = object;
+            } else if (object["path"] == "Drawer/DrawMesh/Cube") {
+                boxes.push_back(component(object, "BoxCollider"));
+            }
+        }
+    }
+    ASSERT_TRUE(drawer.is_object());
+    EXPECT_EQ(drawer["_lineType"], "Square3D");
+    EXPECT_EQ(drawer["_angleSegments"], 4);
+    EXPECT_EQ(drawer["_playCount"], 1);
+    EXPECT_EQ(drawer["_positionList"].size(), 4u);
+    ASSERT_TRUE(drawn.is_object());
+    EXPECT_EQ(drawn["tag"], "Line");
+    EXPECT_EQ(drawn["layer"], 3);
+    const nlohmann::json body = component(drawn, "Rigidbody");
+    EXPECT_EQ(body["mass"], 100.0);
+    EXPECT_EQ(body["constraints"], 56);
+    EXPECT_EQ(body["collisionDetectionMode"], 3);
+    EXPECT_LT(drawn["position"][1].get<float>(), -1.0f) << "the finished drawing fell";
+    EXPECT_EQ(component(drawn, "DrawMesh")["mesh"]["vertices"].size(), 16u);
+    ASSERT_EQ(boxes.size(), 3u);
+    for (const nlohmann::json& box : boxes) {
+        EXPECT_EQ(box["tag"], "Line");
+        EXPECT_EQ(box["layer"], 3);
+        EXPECT_EQ(box["attachedRigidbody"], "Drawer/DrawMesh");
+    }
+
+    // A drawer override the drawer refuses stops the run before it starts.
+    app::Options bad = Headless();
+    bad.scene = "DrawSandbox";
+    bad.replayFile = Write("bad-drawer.json", R"({"drawer": {"_lineType": "Square3D", "_angleSegments": 6}, "events": []})");
+    EXPECT_EQ(app::Application(bad).Run(), 2);
 }
 
 } // namespace

@@ -49,4 +49,35 @@ TEST(CommandLineTest, LaunchUrlAsFirstArgumentGivesItsParameters)
     EXPECT_EQ(both.options.url, "optout=0");
 }
 
+TEST(CommandLineTest, LaunchUrlsAndUrlTextsAreCheckedWithAClearError)
+{
+    struct Case {
+        std::vector<std::string> arguments;
+        std::optional<std::string> url;
+        const char* errorPart; // nullptr: accepted
+    };
+    const Case cases[] = {
+        {{"pelorin://open?optout=1#top"}, "optout=1", nullptr},
+        {{"pelorin://open"}, "", nullptr},
+        {{"PELORIN://open?a=1"}, "a=1", nullptr},
+        {{"--url", ""}, "", nullptr},
+        {{"--url", "optout=1&optout=0"}, "optout=1&optout=0", nullptr},
+        {{"pelorin:open?optout=1"}, std::nullopt, "bad launch URL"},
+        {{"pelorin:/open?optout=1"}, std::nullopt, "bad launch URL"},
+        {{"--headless", "pelorin://open?optout=1"}, std::nullopt, "must be the first argument"},
+        {{"--url", "a", "--url", "b"}, std::nullopt, "--url is given twice"},
+        {{"--url"}, std::nullopt, "--url needs"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.back());
+        const app::ParseResult result = app::ParseCommandLine(c.arguments);
+        if (c.errorPart) {
+            EXPECT_NE(result.error.find(c.errorPart), std::string::npos) << result.error;
+        } else {
+            EXPECT_TRUE(result.error.empty()) << result.error;
+            EXPECT_EQ(result.options.url, c.url);
+        }
+    }
+}
+
 } // namespace

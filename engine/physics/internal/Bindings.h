@@ -8,6 +8,7 @@
 #include <BulletCollision/CollisionDispatch/btCollisionObject.h>
 #include <BulletCollision/CollisionShapes/btCollisionShape.h>
 #include <BulletCollision/CollisionShapes/btCompoundShape.h>
+#include <BulletDynamics/ConstraintSolver/btTypedConstraint.h>
 #include <BulletDynamics/Dynamics/btRigidBody.h>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -18,6 +19,7 @@
 namespace engine {
 class Collider;
 class Rigidbody;
+class CharacterJoint;
 class LayerCollisionMatrix;
 } // namespace engine
 
@@ -110,10 +112,29 @@ struct BodyBinding {
     btVector3 preStepCenter{0, 0, 0};
     /// Some position or rotation axis is frozen.
     bool constrained = false;
+    /// Joints whose constraint links this body.
+    int jointCount = 0;
 
     bool IsDynamic() const;
     /// The body object's world pose as Bullet has it.
     btTransform ObjectTransform() const { return rigid->getWorldTransform() * principalInverse; }
+};
+
+/// A joint's life in the world: its constraint while both its bodies are simulated.
+struct JointBinding {
+    WorldImpl* world = nullptr;
+    CharacterJoint* joint = nullptr;
+    int index = -1; ///< in WorldImpl::_joints
+    std::unique_ptr<btTypedConstraint> constraint;
+    /// The bodies the constraint links (b is null for a world joint).
+    BodyBinding* a = nullptr;
+    BodyBinding* b = nullptr;
+    /// Joint frames in each object's unscaled frame; the constraint's frames are these moved into
+    /// the bodies' centre-of-mass frames.
+    btTransform frameInObjectA = btTransform::getIdentity();
+    btTransform frameInObjectB = btTransform::getIdentity();
+    /// The constraint failed to build for a reason that only a change fixes (logged once).
+    bool reported = false;
 };
 
 /// The binding behind a Bullet collision object, by its user index.

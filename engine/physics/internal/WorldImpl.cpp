@@ -133,11 +133,13 @@ WorldImpl::WorldImpl(PhysicsWorld& owner)
         collider->_waiting = false;
         AddCollider(*collider);
     }
+    AdoptWaitingJoints(*this);
 }
 
 WorldImpl::~WorldImpl()
 {
     std::erase(g_worlds, this);
+    RemoveAllJoints();
     // Take everything out of Bullet, then hand the components back to the waiting lists.
     for (auto& binding : _colliders) {
         if (binding->object) {
@@ -175,6 +177,7 @@ WorldImpl::~WorldImpl()
             collider->_waiting = false;
             next->AddCollider(*collider);
         }
+        AdoptWaitingJoints(*next);
     }
 }
 
@@ -476,6 +479,9 @@ void WorldImpl::UpdateBodyMass(BodyBinding& body)
     if (rigid.getBroadphaseHandle()) {
         _bullet->updateSingleAabb(&rigid);
     }
+    if (body.jointCount > 0) {
+        UpdateJointFrames(body);
+    }
 }
 
 void WorldImpl::UpdateContinuousDetection(BodyBinding& body)
@@ -628,6 +634,7 @@ void WorldImpl::RemoveBody(Rigidbody& rigidbody)
         return;
     }
     BodyBinding& body = *found;
+    DropJointsOf(body);
     btRigidBody& rigid = *body.rigid;
     rigidbody._velocity = ToGlm(rigid.getLinearVelocity());
     rigidbody._angularVelocity = ToGlm(rigid.getAngularVelocity());
@@ -847,6 +854,7 @@ void WorldImpl::Step(double seconds)
         return;
     }
     SyncTransforms();
+    BuildJoints();
     _bullet->stepSimulation(static_cast<btScalar>(seconds), 0, static_cast<btScalar>(seconds));
     WriteBack();
     FindContacts();

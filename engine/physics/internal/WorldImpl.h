@@ -22,6 +22,7 @@
 namespace engine {
 class GameObject;
 class PhysicsWorld;
+class CharacterJoint;
 } // namespace engine
 
 namespace engine::physics_internal {
@@ -58,6 +59,12 @@ public:
     static void StopWaiting(Collider& collider);
     static void StopWaiting(Rigidbody& body);
 
+    /// Joints: a joint enabled with no world waits for one; its constraint is made at the first
+    /// step at which both bodies are simulated and dropped while either is not.
+    static void Join(CharacterJoint& joint);
+    static void Forget(CharacterJoint& joint);
+    static void JointChanged(CharacterJoint& joint);
+
     void AddCollider(Collider& collider);
     void RemoveCollider(Collider& collider);
     void AddBody(Rigidbody& body);
@@ -83,6 +90,7 @@ public:
                                       std::uint32_t layerMask, bool hitTriggers, std::vector<RaycastHit>* all) const;
 
     std::size_t BodyCount() const { return _bodies.size(); }
+    std::size_t JointCount() const { return _joints.size(); }
     std::size_t ColliderCount() const { return _colliders.size(); }
 
 private:
@@ -114,6 +122,20 @@ private:
     /// its thinnest part is swept along the step's motion, and the body stops where it first hits.
     void SweepCompound(BodyBinding& body);
 
+    // Joints (WorldJoints.cpp).
+    void AddJoint(CharacterJoint& joint);
+    void RemoveJoint(JointBinding& binding);
+    /// Makes the constraints of joints whose bodies are both simulated.
+    void BuildJoints();
+    void DropConstraint(JointBinding& binding);
+    /// Drops the constraints linking a body that is leaving the world.
+    void DropJointsOf(BodyBinding& body);
+    /// Moves the constraint frames of a body's joints after its centre of mass moved.
+    void UpdateJointFrames(BodyBinding& body);
+    /// Takes every joint out (they wait for the next world).
+    void RemoveAllJoints();
+    static void AdoptWaitingJoints(WorldImpl& world);
+
     // Contacts (WorldContacts.cpp).
     void FindContacts();
     void Deliver(GameObject& target, const Collision* collision, Collider* triggerOther);
@@ -132,6 +154,7 @@ private:
     std::vector<std::unique_ptr<ColliderBinding>> _colliders; ///< every binding, at its storeIndex
     std::vector<std::unique_ptr<BodyBinding>> _bodies;
     std::unordered_map<const GameObject*, BodyBinding*> _bodyByObject;
+    std::vector<std::unique_ptr<JointBinding>> _joints;
     std::vector<ColliderBinding*> _statics;
     std::uint32_t _nextColliderId = 0;
     /// Colliders whose transform changed, refreshed after the sync walk.

@@ -94,6 +94,11 @@ TEST(RichTextParse, MarkupToRuns)
         {"a <b and <b>c</b>", {{"a <b and ", Plain()}, {"c", Bold()}}},
         {"trailing <", {{"trailing <", Plain()}}},
         {"<u>x</b>y</u>", {{"x</b>y", Underlined()}}},
+        // The short colour form, as the consent dialog's developer links use it.
+        {"<#f00>r</color>n", {{"r", Colored(red)}, {"n", Plain()}}},
+        {"<#00FF00>g<#000>k", {{"g", Colored(green)}, {"k", Colored({0, 0, 0, 1})}}},
+        {"<#12>x", {{"<#12>x", Plain()}}},
+        {"<#>x", {{"<#>x", Plain()}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.markup);

@@ -1,111 +1,220 @@
-#include <gtest/gtest.h>
-#include <unistd.h>
-
 #include <filesystem>
+#include <limits>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
 
-#include <sqlite3.h>
+#include <gtest/gtest.h>
 
 #include "engine/prefs/PreferenceStore.h"
 #include "game/flow/StageProgressDomain.h"
+#include "game/flow/StoredKeys.h"
 #include "game/flow/UniquePlayerPrefs.h"
+#include "game/flow/WardrobeDomain.h"
+#include "tests/game/flow/StoreOnDisk.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
-/// A store in a fresh folder, current for the test.
-class StoredValuesTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        folder = std::filesystem::temp_directory_path() /
-                 ("pelorin-stored-" + std::to_string(::getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(folder);
-        (void)store.Open(folder);
-        engine::PreferenceStore::SetCurrent(&store);
-    }
-    void TearDown() override
-    {
-        engine::PreferenceStore::SetCurrent(nullptr);
-        std::filesystem::remove_all(folder);
-    }
+namespace Keys = SDM::StoredKeys;
+using Files = std::map<std::string, std::string>;
+using flowtest::StoreOnDisk;
 
-    /// Keys in the SQLite file itself, read with sqlite3 (not through the store).
-    std::vector<std::string> KeysOnDisk()
-    {
-        std::vector<std::string> keys;
-        sqlite3* db = nullptr;
-        if (sqlite3_open_v2((folder / engine::PreferenceStore::kFileName).c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-            sqlite3_close(db);
-            return keys;
-        }
-        sqlite3_stmt* statement = nullptr;
-        sqlite3_prepare_v2(db, "SELECT name FROM sqlite_schema WHERE type='table'", -1, &statement, nullptr);
-        std::string table;
-        while (sqlite3_step(statement) == SQLITE_ROW) {
-            table = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
-        }
-        sqlite3_finalize(statement);
-        const std::string query = "SELECT * FROM \"" + table + "\"";
-        sqlite3_prepare_v2(db, query.c_str(), -1, &statement, nullptr);
-        while (statement && sqlite3_step(statement) == SQLITE_ROW) {
-            keys.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
-        }
-        sqlite3_finalize(statement);
-        sqlite3_close(db);
-        std::sort(keys.begin(), keys.end());
-        return keys;
-    }
+std::string Prefixed(std::string_view key) { return std::string(Keys::PlayerPrefsPrefix) + std::string(key); }
 
-    std::filesystem::path folder;
-    engine::PreferenceStore store;
+/// The stored-value objects of one run, as the project container makes them.
+struct StoredObjects {
+    std::shared_ptr<SDM::UniquePlayerPrefs> prefs =
+        std::make_shared<SDM::UniquePlayerPrefs>(std::string(Keys::PlayerPrefsPrefix));
+    SDM::StageProgressDomain progress{prefs};
+    Core::Domain::WardrobeDomain wardrobe;
 };
+
+using StoredValuesTest = StoreOnDisk;
 
 TEST_F(StoredValuesTest, CounterIsStoredUnderThePrefixAndSavedByIncrement)
 {
-    auto prefs = std::make_shared<SDM::UniquePlayerPrefs>("Vantrel");
-    SDM::StageProgressDomain progress(prefs);
-    EXPECT_EQ(progress.GetProgress(), 0);
-    progress.IncrementStageProgress();
-    EXPECT_EQ(progress.GetProgress(), 1);
-    EXPECT_EQ(KeysOnDisk(), (std::vector<std::string>{"VantrelVYGzKj9ra9U8QM65"}));
-    EXPECT_FALSE(store.HasKey("VYGzKj9ra9U8QM65"));
+    ASSERT_EQ(opened, engine::PreferenceStore::OpenOutcome::Loaded);
+    StoredObjects run;
+    EXPECT_EQ(run.progress.GetProgress(), 0);
+    run.progress.IncrementStageProgress();
+    EXPECT_EQ(run.progress.GetProgress(), 1);
+    EXPECT_EQ(OnDisk(), (Files{{"VantrelVYGzKj9ra9U8QM65", "1"}}));
+    EXPECT_FALSE(store->HasKey("VYGzKj9ra9U8QM65")) << "the bare key is never written by the counter";
 
-    progress.OverwriteStageProgressForDebug(7);
-    EXPECT_EQ(store.GetInt("VantrelVYGzKj9ra9U8QM65", 0), 7);
+    run.progress.OverwriteStageProgressForDebug(7);
+    EXPECT_EQ(OnDisk(), (Files{{"VantrelVYGzKj9ra9U8QM65", "7"}}));
+    run.progress.OverwriteStageProgressForDebug(-3);
+    EXPECT_EQ(run.progress.GetProgress(), -3) << "any int is accepted";
 
-    progress.ResetStageProgress();
-    EXPECT_EQ(progress.GetProgress(), 0);
-    // The reset forces no save: the file still holds the counter.
-    EXPECT_EQ(KeysOnDisk(), (std::vector<std::string>{"VantrelVYGzKj9ra9U8QM65"}));
+    run.progress.ResetStageProgress();
+    EXPECT_EQ(run.progress.GetProgress(), 0);
+    // The reset forces no save: the file still holds the counter until the next save.
+    EXPECT_EQ(OnDisk(), (Files{{"VantrelVYGzKj9ra9U8QM65", "-3"}}));
+    run.prefs->Save();
+    EXPECT_TRUE(OnDisk().empty());
 }
 
 TEST_F(StoredValuesTest, CounterStopsAtTheIntLimit)
 {
-    auto prefs = std::make_shared<SDM::UniquePlayerPrefs>("Vantrel");
-    SDM::StageProgressDomain progress(prefs);
-    progress.OverwriteStageProgressForDebug(std::numeric_limits<int>::max());
-    progress.IncrementStageProgress();
-    EXPECT_EQ(progress.GetProgress(), std::numeric_limits<int>::max());
+    StoredObjects run;
+    run.progress.OverwriteStageProgressForDebug(std::numeric_limits<int>::max());
+    run.progress.IncrementStageProgress();
+    EXPECT_EQ(run.progress.GetProgress(), std::numeric_limits<int>::max());
 }
 
 TEST_F(StoredValuesTest, PrefixedWritesDoNotSaveAndDeleteAllRemovesBareKeysToo)
 {
-    SDM::UniquePlayerPrefs prefs("Vantrel");
-    store.SetInt("StageNo", 4);
-    store.SetInt("679881c151864ffaa8fd30e091aeebdb", 1);
-    (void)store.Save();
-    prefs.SetInt("a", 1);
-    prefs.SetFloat("b", 2.5f);
-    prefs.SetString("c", "x");
-    EXPECT_TRUE(prefs.HasKey("a"));
-    EXPECT_TRUE(store.HasKey("Vantrela"));
-    EXPECT_EQ(prefs.GetFloat("b", 0.0f), 2.5f);
-    EXPECT_EQ(prefs.GetString("c", ""), "x");
-    EXPECT_EQ(KeysOnDisk(), (std::vector<std::string>{"679881c151864ffaa8fd30e091aeebdb", "StageNo"}));
-    prefs.DeleteAll();
-    prefs.Save();
-    EXPECT_TRUE(KeysOnDisk().empty());
-    EXPECT_EQ(store.GetInt("StageNo", 1), 1);
+    StoredObjects run;
+    store->SetInt(Keys::StageNo, 4);
+    store->SetInt(Keys::ConsentDialogShown, 1);
+    store->SetInt(Keys::TrackingApproved, 0);
+    ASSERT_TRUE(store->Save());
+    run.prefs->SetInt("a", 1);
+    run.prefs->SetFloat("b", 2.5f);
+    run.prefs->SetString("c", "x");
+    EXPECT_TRUE(run.prefs->HasKey("a"));
+    EXPECT_TRUE(store->HasKey("Vantrela"));
+    EXPECT_FALSE(store->HasKey("a"));
+    EXPECT_EQ(run.prefs->GetFloat("b", 0.0f), 2.5f);
+    EXPECT_EQ(run.prefs->GetString("c", ""), "x");
+    EXPECT_EQ(OnDisk(), (Files{{"57a7125d7d5249b5aa7c1d724b02eaeb", "0"},
+                               {"679881c151864ffaa8fd30e091aeebdb", "1"},
+                               {"StageNo", "4"}}));
+
+    run.prefs->DeleteKey("a");
+    EXPECT_FALSE(store->HasKey("Vantrela"));
+    run.prefs->DeleteAll();
+    run.prefs->Save();
+    EXPECT_TRUE(OnDisk().empty());
+}
+
+// After a data clear every key of the table reads as its default, whether it is kept with the
+// game's prefix or bare.
+TEST_F(StoredValuesTest, AfterADataClearEveryKeyReadsAsItsDefault)
+{
+    struct Key {
+        std::string stored;
+        int written;
+        int fallback;
+    };
+    const std::vector<Key> table = {
+        {"StageNo", 12, 1},
+        {"VantrelVYGzKj9ra9U8QM65", 40, 0},
+        {"GameScenePlayProgress", 5, 0},
+        {"vT1BCWzMG40a51cq", 3, 0},
+        {"decidedPlayStageIndexDelta1.4.0", 1, 0},
+        {"SelectedAnimal", 2, 0},
+        {"57a7125d7d5249b5aa7c1d724b02eaeb", 0, 1},
+        {"679881c151864ffaa8fd30e091aeebdb", 1, 0},
+    };
+    // The key constants are the texts the players' stores already hold.
+    EXPECT_EQ(Keys::DecidedPlayStageIndexDelta("1.4.0"), table[4].stored);
+    const std::vector<std::pair<std::string, int>> constants = {
+        {std::string(Keys::StageNo), Keys::StageNoDefault},
+        {Prefixed(Keys::StageProgress), Keys::StageProgressDefault},
+        {std::string(Keys::GameScenePlayProgress), Keys::GameScenePlayProgressDefault},
+        {std::string(Keys::PlayStageIndexDelta), Keys::PlayStageIndexDeltaDefault},
+        {Keys::DecidedPlayStageIndexDelta("1.4.0"), 0},
+        {std::string(Keys::SelectedAnimal), 0},
+        {std::string(Keys::TrackingApproved), Keys::TrackingApprovedDefault},
+        {std::string(Keys::ConsentDialogShown), Keys::ConsentDialogShownDefault},
+    };
+    ASSERT_EQ(constants.size(), table.size());
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        EXPECT_EQ(constants[i].first, table[i].stored);
+        EXPECT_EQ(constants[i].second, table[i].fallback) << table[i].stored;
+        store->SetInt(table[i].stored, table[i].written);
+    }
+    ASSERT_TRUE(store->Save());
+    ASSERT_EQ(OnDisk().size(), table.size());
+
+    StoredObjects run;
+    EXPECT_EQ(run.progress.GetProgress(), 40);
+    run.prefs->DeleteAll();
+    run.prefs->Save();
+    EXPECT_TRUE(OnDisk().empty());
+    NewRun();
+    for (const Key& key : table) {
+        EXPECT_EQ(store->GetInt(key.stored, key.fallback), key.fallback) << key.stored;
+        EXPECT_FALSE(store->HasKey(key.stored)) << key.stored;
+    }
+    EXPECT_EQ(run.progress.GetProgress(), 0);
+}
+
+// What a run saved is there for the next run, through a new store on the same file; what it did
+// not save is gone.
+TEST_F(StoredValuesTest, SavedValuesSurviveIntoTheNextRun)
+{
+    {
+        StoredObjects run;
+        run.progress.IncrementStageProgress();
+        run.progress.IncrementStageProgress();
+        run.prefs->SetFloat("volume", 0.25f);
+        run.prefs->SetString("name", "Łucja \"O'Brien\"; DROP TABLE prefs;--");
+        run.prefs->SetString("empty", "");
+        run.prefs->SetInt("lowest", std::numeric_limits<int>::min());
+        run.wardrobe.SelectedPower(Core::Domain::HaptickPower::High);
+        run.prefs->SetInt("unsaved", 9);
+        store->SetInt(Keys::StageNo, 3);
+    }
+    EXPECT_EQ(NewRun(), engine::PreferenceStore::OpenOutcome::Loaded);
+    StoredObjects run;
+    EXPECT_EQ(run.progress.GetProgress(), 2);
+    EXPECT_EQ(run.prefs->GetFloat("volume", 1.0f), 0.25f);
+    EXPECT_EQ(run.prefs->GetString("name", ""), "Łucja \"O'Brien\"; DROP TABLE prefs;--");
+    EXPECT_TRUE(run.prefs->HasKey("empty"));
+    EXPECT_EQ(run.prefs->GetString("empty", "default"), "");
+    EXPECT_EQ(run.prefs->GetInt("lowest", 0), std::numeric_limits<int>::min());
+    EXPECT_EQ(store->GetInt(Keys::SelectedAnimal, -1), 2);
+    // The wardrobe's save also took along what was pending at the time; the later writes are lost.
+    EXPECT_FALSE(run.prefs->HasKey("unsaved"));
+    EXPECT_EQ(store->GetInt(Keys::StageNo, Keys::StageNoDefault), 1);
+    EXPECT_EQ(run.wardrobe.HaptickPower(), Core::Domain::HaptickPower::Low) << "the choice is not read back";
+}
+
+// A store file that cannot be read: the game starts from the defaults, says so once, keeps the
+// damaged file aside untouched, and the next save makes a good file again.
+TEST_F(StoredValuesTest, BrokenStoreFileGivesDefaultsAndTheNextSaveWorks)
+{
+    {
+        StoredObjects run;
+        run.progress.OverwriteStageProgressForDebug(6);
+        store->SetInt(Keys::StageNo, 5);
+        store->SetInt(Keys::ConsentDialogShown, 1);
+        ASSERT_TRUE(store->Save());
+    }
+    store.reset();
+    engine::PreferenceStore::SetCurrent(nullptr);
+    const std::string damaged(4096, '\x5a');
+    {
+        std::ofstream out(File(), std::ios::binary | std::ios::trunc);
+        out << damaged;
+    }
+    const std::filesystem::path aside = File().string() + ".corrupt";
+
+    test::LogCapture log;
+    ASSERT_EQ(NewRun(), engine::PreferenceStore::OpenOutcome::StartedFromDefaults);
+    EXPECT_EQ(log.Count(engine::LogLevel::Warning) + log.Count(engine::LogLevel::Error), 1u);
+    EXPECT_TRUE(log.Contains(File().string() + " could not be read"));
+    EXPECT_TRUE(log.Contains(aside.string()));
+    EXPECT_TRUE(log.Contains("starts from default settings"));
+    ASSERT_TRUE(std::filesystem::exists(aside));
+    EXPECT_EQ(flowtest::ReadBytes(aside), damaged) << "the damaged file is kept as it was";
+
+    StoredObjects run;
+    EXPECT_EQ(run.progress.GetProgress(), Keys::StageProgressDefault);
+    EXPECT_EQ(store->GetInt(Keys::StageNo, Keys::StageNoDefault), 1);
+    EXPECT_EQ(store->GetInt(Keys::ConsentDialogShown, Keys::ConsentDialogShownDefault), 0);
+
+    run.progress.IncrementStageProgress();
+    run.wardrobe.SelectedPower(Core::Domain::HaptickPower::Medium);
+    EXPECT_EQ(OnDisk(), (Files{{"SelectedAnimal", "1"}, {"VantrelVYGzKj9ra9U8QM65", "1"}}));
+    EXPECT_EQ(NewRun(), engine::PreferenceStore::OpenOutcome::Loaded);
+    EXPECT_EQ(run.progress.GetProgress(), 1);
+    EXPECT_EQ(flowtest::ReadBytes(aside), damaged);
+    EXPECT_EQ(log.Count(engine::LogLevel::Warning) + log.Count(engine::LogLevel::Error), 1u);
 }
 
 } // namespace

@@ -1,0 +1,192 @@
+#include "engine/net/HttpRequest.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <mutex>
+
+#include <curl/curl.h>
+
+namespace engine {
+namespace {
+
+/// libcurl's process-wide set-up, once, before the first request.
+void EnsureCurlGlobal()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+bool IsHttpsUrl(const std::string& url)
+{
+    constexpr std::string_view kScheme = "https://";
+    if (url.size() <= kScheme.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < kScheme.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(url[i])) != kScheme[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string DescribeCurlError(CURLcode code, const char* detail, long timeoutMs)
+{
+    switch (code) {
+    case CURLE_OPERATION_TIMEDOUT: return "timed out after " + std::to_string(timeoutMs) + " ms";
+    case CURLE_UNSUPPORTED_PROTOCOL: return std::string("refused a scheme other than https: ") + detail;
+    case CURLE_TOO_MANY_REDIRECTS: return std::string("too many redirects: ") + detail;
+    case CURLE_FILESIZE_EXCEEDED:
+    case CURLE_WRITE_ERROR: return "the answer body is larger than allowed";
+    default: break;
+    }
+    std::string text = curl_easy_strerror(code);
+    if (detail != nullptr && detail[0] != '\0') {
+        text += ": ";
+        text += detail;
+    }
+    return text;
+}
+
+} // namespace
+
+static double g_pollWaitSeconds = 0.0;
+
+struct HttpRequest::Curl {
+    CURLM* multi = nullptr;
+    CURL* easy = nullptr;
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+};
+
+std::shared_ptr<HttpRequest> HttpRequest::Get(const std::string& url, const Options& options)
+{
+    std::shared_ptr<HttpRequest> request(new HttpRequest());
+    request->_url = url;
+    request->_options = options;
+    if (!IsHttpsUrl(url)) {
+        request->Fail("only https URLs are requested: " + url);
+        return request;
+    }
+    EnsureCurlGlobal();
+    auto curl = std::make_unique<Curl>();
+    curl->multi = curl_multi_init();
+    curl->easy = curl_easy_init();
+    if (curl->multi == nullptr || curl->easy == nullptr) {
+        if (curl->easy) curl_easy_cleanup(curl->easy);
+        if (curl->multi) curl_multi_cleanup(curl->multi);
+        request->Fail("libcurl could not start a request");
+        return request;
+    }
+    request->_curl = std::move(curl);
+
+    CURL* easy = request->_curl->easy;
+    const long timeoutMs = std::max(1L, static_cast<long>(std::lround(options.timeoutSeconds * 1000.0)));
+    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, request->_curl->errorBuffer);
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, timeoutMs);
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, timeoutMs);
+    // https only, for the first request and for every redirect.
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "https");
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, options.maxRedirects);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!options.caFile.empty()) {
+        curl_easy_setopt(easy, CURLOPT_CAINFO, options.caFile.c_str());
+    }
+    // A local endpoint is never reached through a proxy.
+    curl_easy_setopt(easy, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
+    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.maxBodyBytes));
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &HttpRequest::OnBody);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, request.get());
+    curl_multi_add_handle(request->_curl->multi, easy);
+    return request;
+}
+
+HttpRequest::~HttpRequest() { Release(); }
+
+std::size_t HttpRequest::OnBody(char* data, std::size_t size, std::size_t count, void* self)
+{
+    auto* request = static_cast<HttpRequest*>(self);
+    const std::size_t bytes = size * count;
+    if (request->_body.size() + bytes > request->_options.maxBodyBytes) {
+        // Answering with fewer bytes than given ends the transfer with a write error.
+        request->_bodyTooLarge = true;
+        request->_body.clear();
+        return 0;
+    }
+    request->_body.append(data, bytes);
+    return bytes;
+}
+
+void HttpRequest::Poll()
+{
+    if (IsDone() || !_curl) {
+        return;
+    }
+    int running = 0;
+    const bool polledBefore = _polled;
+    _polled = true;
+    CURLMcode performed = curl_multi_perform(_curl->multi, &running);
+    // The first check comes right after sending, often inside a creation hook: it never waits.
+    if (performed == CURLM_OK && running > 0 && g_pollWaitSeconds > 0.0 && polledBefore) {
+        const int waitMs = static_cast<int>(std::lround(g_pollWaitSeconds * 1000.0));
+        performed = curl_multi_poll(_curl->multi, nullptr, 0, waitMs, nullptr);
+        if (performed == CURLM_OK) {
+            performed = curl_multi_perform(_curl->multi, &running);
+        }
+    }
+    if (performed != CURLM_OK) {
+        Fail(std::string("libcurl failed: ") + curl_multi_strerror(performed));
+        return;
+    }
+    int queued = 0;
+    while (CURLMsg* message = curl_multi_info_read(_curl->multi, &queued)) {
+        if (message->msg != CURLMSG_DONE || message->easy_handle != _curl->easy) {
+            continue;
+        }
+        const CURLcode result = message->data.result;
+        curl_easy_getinfo(_curl->easy, CURLINFO_RESPONSE_CODE, &_status);
+        if (_bodyTooLarge) {
+            Fail("the answer body is larger than " + std::to_string(_options.maxBodyBytes) + " bytes");
+        } else if (result != CURLE_OK) {
+            const long timeoutMs = std::max(1L, static_cast<long>(std::lround(_options.timeoutSeconds * 1000.0)));
+            Fail(DescribeCurlError(result, _curl->errorBuffer, timeoutMs));
+        } else if (_status < 200 || _status > 299) {
+            Fail("HTTP status " + std::to_string(_status));
+        } else {
+            _state = State::Succeeded;
+            Release();
+        }
+        return;
+    }
+}
+
+void HttpRequest::SetPollWait(double seconds) { g_pollWaitSeconds = std::isfinite(seconds) && seconds > 0.0 ? seconds : 0.0; }
+
+double HttpRequest::PollWait() { return g_pollWaitSeconds; }
+
+void HttpRequest::Fail(std::string error)
+{
+    _state = State::Failed;
+    _error = std::move(error);
+    _body.clear();
+    Release();
+}
+
+void HttpRequest::Release()
+{
+    if (!_curl) {
+        return;
+    }
+    curl_multi_remove_handle(_curl->multi, _curl->easy);
+    curl_easy_cleanup(_curl->easy);
+    curl_multi_cleanup(_curl->multi);
+    _curl.reset();
+}
+
+} // namespace engine

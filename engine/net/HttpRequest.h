@@ -1,0 +1,80 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+namespace engine {
+
+/// One HTTPS GET request on libcurl's multi interface, driven from the main loop: Send() starts
+/// it, each Poll() lets libcurl do the work that is ready (it never blocks), and IsDone() says
+/// when it has ended. No thread is involved.
+///
+/// Safety rules that hold for every request:
+/// - only https URLs are sent, and a redirect to any other scheme ends the request with an error;
+/// - the server's certificate and host name are verified (against the system's CAs, or the CA
+///   file of the options);
+/// - at most `maxRedirects` redirects are followed;
+/// - a body larger than `maxBodyBytes` ends the request with an error (nothing of it is kept);
+/// - the whole request, redirects included, has `timeoutSeconds` of wall-clock time;
+/// - an HTTP status outside 200..299 is an error.
+class HttpRequest {
+public:
+    struct Options {
+        double timeoutSeconds = 3.0;
+        /// A PEM file of trusted CAs used instead of the system's (tests, a local endpoint).
+        std::string caFile;
+        long maxRedirects = 3;
+        std::size_t maxBodyBytes = 64 * 1024;
+    };
+
+    enum class State { Running, Succeeded, Failed };
+
+    /// Starts a GET for `url`. A URL that is not https fails at once (the request is done with
+    /// an error, nothing is sent).
+    static std::shared_ptr<HttpRequest> Get(const std::string& url, const Options& options);
+
+    ~HttpRequest();
+    HttpRequest(const HttpRequest&) = delete;
+    HttpRequest& operator=(const HttpRequest&) = delete;
+
+    /// Lets libcurl make progress, waiting at most PollWait() for the network; reads the outcome
+    /// once the transfer ended. Does nothing once the request is done.
+    void Poll();
+
+    /// How long Poll() may wait for the network (never on the first Poll()), process-wide. 0 (the default, window runs): never
+    /// block the frame. Headless and offscreen runs, whose frames outrun the clock, set it to the
+    /// polling interval, so that a request spans about as much game time as wall time and a replay
+    /// meets the consent dialog at about the same frame each run.
+    static void SetPollWait(double seconds);
+    static double PollWait();
+
+    bool IsDone() const { return _state != State::Running; }
+    State GetState() const { return _state; }
+    /// Why the request failed ("timed out after 3000 ms", "HTTP status 500", ...); empty otherwise.
+    const std::string& Error() const { return _error; }
+    /// The final HTTP status (0 when no answer arrived).
+    long Status() const { return _status; }
+    /// The answer body of a succeeded request.
+    const std::string& Body() const { return _body; }
+    const std::string& Url() const { return _url; }
+
+private:
+    struct Curl;
+    HttpRequest() = default;
+    static std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* self);
+    void Fail(std::string error);
+    void Release();
+
+    std::unique_ptr<Curl> _curl;
+    std::string _url;
+    Options _options;
+    State _state = State::Running;
+    std::string _error;
+    long _status = 0;
+    std::string _body;
+    bool _bodyTooLarge = false;
+    bool _polled = false;
+};
+
+} // namespace engine

@@ -1,0 +1,186 @@
+#include "game/boot/PrivacyTrackingConsent.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/net/HttpRequest.h"
+#include "engine/platform/Log.h"
+#include "engine/tasks/Tasks.h"
+#include "game/boot/PrivacyTrackingConsentPrefs.h"
+
+namespace QV::QVL {
+namespace {
+
+std::shared_ptr<PrivacyTrackingConsent>& ControllerSlot()
+{
+    static std::shared_ptr<PrivacyTrackingConsent> controller;
+    return controller;
+}
+
+using Prefs = QV::PTT::PrivacyTrackingConsentPrefs;
+
+} // namespace
+
+bool PrivacyTrackingConsent::TrackingResponse::HasMessage() const
+{
+    return message && std::any_of(message->begin(), message->end(),
+                                  [](char c) { return !std::isspace(static_cast<unsigned char>(c)); });
+}
+
+std::optional<PrivacyTrackingConsent::TrackingResponse>
+PrivacyTrackingConsent::TrackingResponse::FromJson(const std::string& body, std::string* error)
+{
+    auto fail = [error](std::string why) -> std::optional<TrackingResponse> {
+        if (error) {
+            *error = std::move(why);
+        }
+        return std::nullopt;
+    };
+    const nlohmann::json json = nlohmann::json::parse(body, nullptr, false);
+    if (json.is_discarded()) {
+        return fail("the answer is not JSON");
+    }
+    if (!json.is_object()) {
+        return fail("the answer is not a JSON object");
+    }
+    TrackingResponse response;
+    const std::pair<const char*, std::optional<std::string> TrackingResponse::*> fields[] = {
+        {"country_code", &TrackingResponse::country_code}, {"state_name", &TrackingResponse::state_name},
+        {"city_name", &TrackingResponse::city_name},       {"postal_code", &TrackingResponse::postal_code},
+        {"message", &TrackingResponse::message},
+    };
+    for (const auto& [key, member] : fields) {
+        const auto found = json.find(key);
+        if (found == json.end() || found->is_null()) {
+            continue;
+        }
+        if (!found->is_string()) {
+            return fail(std::string("\"") + key + "\" is not a string");
+        }
+        response.*member = found->get<std::string>();
+    }
+    return response;
+}
+
+std::shared_ptr<PrivacyTrackingConsent> PrivacyTrackingConsent::Create(Tools privacyTrackingTools,
+                                                                      QV::PTT::PrivacyTrackingDeveloperInfo developerInfo,
+                                                                      DialogTemplate consentDialog)
+{
+    auto consent = std::make_shared<PrivacyTrackingConsent>(Key{});
+    if (ControllerSlot()) {
+        return consent;
+    }
+    consent->_privacyTrackingTools = std::move(privacyTrackingTools);
+    consent->_developerInfo = std::move(developerInfo);
+    consent->_dialogPresenter = std::make_unique<ConsentDialogPresenter>(std::move(consentDialog));
+    consent->_isController = true;
+    ControllerSlot() = consent;
+    return consent;
+}
+
+std::shared_ptr<IPrivacyTrackingConsent> PrivacyTrackingConsent::Controller() { return ControllerSlot(); }
+
+void PrivacyTrackingConsent::ResetControllerForTests() { ControllerSlot().reset(); }
+
+engine::Task<void> PrivacyTrackingConsent::Initialize(bool hasOptInDefaultValue, bool optInDefaultValue)
+{
+    if (!_isController) {
+        engine::Log::Warning("#QVL: this PrivacyTrackingConsent is not the run's controller; its consent flow "
+                             "is skipped (the flow runs once per run)");
+        return []() -> engine::Task<void> { co_return; }();
+    }
+    return RunFlow(hasOptInDefaultValue, optInDefaultValue);
+}
+
+engine::Task<void> PrivacyTrackingConsent::RunFlow(bool hasOptInDefaultValue, bool optInDefaultValue)
+{
+    const std::shared_ptr<PrivacyTrackingConsent> self = shared_from_this();
+    bool answer = optInDefaultValue;
+    if (Prefs::ConsentDialogShown()) {
+        answer = Prefs::TrackingApproved();
+    } else {
+        const std::optional<TrackingResponse> response = co_await self->RequestRegion();
+        if (response) {
+            if (!hasOptInDefaultValue && response->HasMessage()) {
+                const std::string text = self->_developerInfo.ApplyDeveloperInfoToDialogFormatText(*response->message);
+                std::string failure;
+                try {
+                    answer = co_await self->_dialogPresenter->ShowDialog(text, self->_developerInfo.GetDeveloperLinksText());
+                } catch (const engine::OperationCancelledError&) {
+                    throw;
+                } catch (...) {
+                    failure = engine::DescribeException(std::current_exception());
+                }
+                if (failure.empty()) {
+                    Prefs::ActivateConsentDialogShown();
+                } else {
+                    // No answer was given: as after a failed request, the next launch asks again.
+                    answer = optInDefaultValue;
+                    engine::Log::Error("#QVL: the consent dialog could not be shown (" + failure +
+                                       "); tracking follows the default answer");
+                }
+            } else if (response->HasMessage()) {
+                // The answer is known from elsewhere: the dialog counts as shown.
+                Prefs::ActivateConsentDialogShown();
+            }
+        }
+        if (answer) {
+            Prefs::ApproveTracking();
+        } else {
+            Prefs::DisapproveTracking();
+        }
+    }
+
+    std::vector<engine::Task<void>> started;
+    started.reserve(self->_privacyTrackingTools.size());
+    for (const auto& tool : self->_privacyTrackingTools) {
+        started.push_back(tool->Init(answer));
+    }
+    co_await engine::WhenAll(started);
+}
+
+engine::Task<std::optional<PrivacyTrackingConsent::TrackingResponse>> PrivacyTrackingConsent::RequestRegion()
+{
+    engine::HttpRequest::Options options;
+    options.timeoutSeconds = TrackingRequestTimeOutSec;
+    options.maxBodyBytes = TrackingResponseMaxBytes;
+    options.caFile = _developerInfo.RegionCaFile();
+    const std::shared_ptr<engine::HttpRequest> request = engine::HttpRequest::Get(_developerInfo.TrackingUrl(), options);
+    while (true) {
+        request->Poll();
+        if (request->IsDone()) {
+            break;
+        }
+        co_await engine::Delay(RequestCheckIntervalSec, engine::DelayTime::Unscaled);
+    }
+    if (request->GetState() != engine::HttpRequest::State::Succeeded) {
+        engine::Log::Info("#QVL: the region request failed (" + request->Error() +
+                          "); tracking follows the default answer and the next launch asks again");
+        co_return std::nullopt;
+    }
+    std::string why;
+    std::optional<TrackingResponse> response = TrackingResponse::FromJson(request->Body(), &why);
+    if (!response) {
+        engine::Log::Warning("#QVL: the region answer could not be read (" + why +
+                          "); tracking follows the default answer and the next launch asks again");
+    }
+    co_return response;
+}
+
+void PrivacyTrackingConsent::OptIn()
+{
+    for (const auto& tool : _privacyTrackingTools) {
+        tool->OptIn();
+    }
+}
+
+void PrivacyTrackingConsent::OptOut()
+{
+    for (const auto& tool : _privacyTrackingTools) {
+        tool->OptOut();
+    }
+}
+
+} // namespace QV::QVL

@@ -1,0 +1,36 @@
+#include "game/boot/PrivacyTrackingConsentPrefs.h"
+
+#include "engine/prefs/PreferenceStore.h"
+#include "game/flow/EngineStore.h"
+
+namespace QV::PTT {
+
+bool PrivacyTrackingConsentPrefs::TrackingApproved()
+{
+    return SDM::EngineStore().GetInt(TrackingApprovedPlayerPrefsKey, 1) == 1;
+}
+
+void PrivacyTrackingConsentPrefs::ApproveTracking()
+{
+    SDM::EngineStore().SetInt(TrackingApprovedPlayerPrefsKey, 1);
+    SDM::SaveEngineStore();
+}
+
+void PrivacyTrackingConsentPrefs::DisapproveTracking()
+{
+    SDM::EngineStore().SetInt(TrackingApprovedPlayerPrefsKey, 0);
+    SDM::SaveEngineStore();
+}
+
+bool PrivacyTrackingConsentPrefs::ConsentDialogShown()
+{
+    return SDM::EngineStore().GetInt(ConsentDialogShownPlayerPrefsKey, 0) == 1;
+}
+
+void PrivacyTrackingConsentPrefs::ActivateConsentDialogShown()
+{
+    SDM::EngineStore().SetInt(ConsentDialogShownPlayerPrefsKey, 1);
+    SDM::SaveEngineStore();
+}
+
+} // namespace QV::PTT

@@ -1,0 +1,77 @@
+#include "game/boot/SettingsScreen.h"
+
+#include "engine/scene/Scene.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Label.h"
+#include "engine/ui/UiFactory.h"
+#include "game/boot/ApproveTrackingButton.h"
+
+namespace Boot {
+namespace {
+
+constexpr glm::vec4 kPanel{0.10f, 0.11f, 0.15f, 1.0f};
+constexpr glm::vec4 kButton{0.22f, 0.26f, 0.36f, 1.0f};
+constexpr glm::vec4 kOn{0.16f, 0.62f, 0.38f, 1.0f};
+constexpr glm::vec4 kOff{0.45f, 0.47f, 0.52f, 1.0f};
+
+engine::GameObject& Look(engine::GameObject& toggle, const char* name, const char* caption, glm::vec4 color)
+{
+    engine::GameObject& look =
+        engine::UiFactory::Panel(toggle, name, {0.5f, 0.5f}, {0.0f, 0.0f}, {300.0f, 120.0f}, color);
+    look.GetComponent<engine::Image>()->SetPointerTarget(false);
+    engine::UiFactory::Text(look, "Label", {0.5f, 0.5f}, {0.0f, 0.0f}, {300.0f, 120.0f}, caption, 48.0f);
+    return look;
+}
+
+} // namespace
+
+engine::GameObject& BuildSettingsScreen(engine::Scene& scene)
+{
+    engine::GameObject& canvas = engine::UiFactory::Canvas(scene, "SettingsCanvas", 50);
+    engine::Button& open = engine::UiFactory::TextButton(canvas, "SettingsButton", {1.0f, 1.0f}, {-130.0f, -80.0f},
+                                                         {220.0f, 100.0f}, "Settings", 38.0f, kButton);
+
+    engine::GameObject& panel =
+        engine::UiFactory::Panel(canvas, "SettingsPanel", {0.5f, 0.5f}, {0.0f, 0.0f}, {960.0f, 900.0f}, kPanel);
+    auto& approve = panel.AddComponent<QV::QVL::ApproveTrackingButton>();
+    engine::UiFactory::Text(panel, "Title", {0.5f, 1.0f}, {0.0f, -110.0f}, {860.0f, 120.0f}, "Settings", 64.0f);
+    engine::UiFactory::Text(panel, "TrackingCaption", {0.5f, 0.5f}, {-200.0f, 80.0f}, {420.0f, 120.0f},
+                            "Tracking", 48.0f, glm::vec4(1.0f), engine::HorizontalAlign::Left);
+
+    engine::GameObject& toggle =
+        engine::UiFactory::Panel(panel, "TrackingToggle", {0.5f, 0.5f}, {220.0f, 80.0f}, {300.0f, 120.0f},
+                                 glm::vec4(0.0f));
+    engine::Button& toggleButton = toggle.AddComponent<engine::Button>();
+    engine::GameObject& on = Look(toggle, "On", "ON", kOn);
+    engine::GameObject& off = Look(toggle, "Off", "OFF", kOff);
+    approve.SetObjects(&on, &off, &toggle);
+
+    engine::Button& close = engine::UiFactory::TextButton(panel, "Close", {0.5f, 0.0f}, {0.0f, 140.0f},
+                                                          {360.0f, 120.0f}, "Close", 44.0f, kButton);
+
+    const engine::Handle<QV::QVL::ApproveTrackingButton> approveHandle(approve);
+    const engine::Handle<engine::GameObject> panelHandle(panel);
+    toggleButton.OnClick().Add([approveHandle] {
+        if (auto* target = approveHandle.Get()) {
+            target->OnClick();
+        }
+    });
+    open.OnClick().Add([panelHandle, approveHandle] {
+        if (auto* target = panelHandle.Get()) {
+            target->SetActive(true);
+        }
+        if (auto* target = approveHandle.Get()) {
+            target->OnCheckDisplay();
+        }
+    });
+    close.OnClick().Add([panelHandle] {
+        if (auto* target = panelHandle.Get()) {
+            target->SetActive(false);
+        }
+    });
+    panel.SetActive(false);
+    return canvas;
+}
+
+} // namespace Boot

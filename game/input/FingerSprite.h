@@ -1,0 +1,16 @@
+#pragma once
+
+#include <memory>
+
+namespace engine {
+struct Sprite;
+}
+
+namespace PEL::Presenter {
+
+/// The finger the pointer shows: a finger pointing up and to the left, drawn into a 150 x 300
+/// pixel texture at 100 pixels a unit (1.5 x 3 units), pivot in the middle. Its fingertip is the
+/// top-left corner, which InputPointer's sprite offset of (0.75, -1.5) x scale puts on the pointer.
+std::shared_ptr<engine::Sprite> CreateFingerSprite();
+
+} // namespace PEL::Presenter

@@ -1,0 +1,135 @@
+// Strokes played through the scripted pointer and read back through the dump: taps, steps, NG
+// areas, the ground stop, presses after the finished stroke.
+
+#include "tests/game/drawing/DrawingTestScene.h"
+
+namespace drawing_test {
+namespace {
+
+/// The drawing scene with an NG area (layer 6) around (2, 0) and a ground (tag "Ground") whose
+/// top is at y = -2.5.
+class StrokeCapture : public DrawingScene {
+protected:
+    StrokeCapture()
+    {
+        Box("NgArea", {2.0f, 0.0f, 0.0f}, {1.0f, 2.0f, 1.0f}, 6);
+        Box("Ground", {0.0f, -3.0f, 0.0f}, {40.0f, 1.0f, 4.0f}, 0, "Ground");
+        Configure(LineType::Line2D, 0.2f);
+    }
+
+    /// The dumped path points as 2D points.
+    std::vector<glm::vec2> Path()
+    {
+        std::vector<glm::vec2> points;
+        const nlohmann::json state = DrawerState();
+        for (const nlohmann::json& p : state["_positionList"]) {
+            points.push_back({p[0].get<float>(), p[1].get<float>()});
+        }
+        return points;
+    }
+};
+
+void ExpectPath(const std::vector<glm::vec2>& actual, const std::vector<glm::vec2>& expected, const std::string& what)
+{
+    ASSERT_EQ(actual.size(), expected.size()) << what;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_NEAR(actual[i].x, expected[i].x, 1e-3f) << what << " point " << i;
+        EXPECT_NEAR(actual[i].y, expected[i].y, 1e-3f) << what << " point " << i;
+    }
+}
+
+using S = DrawingScene::Step;
+
+struct StrokeCase {
+    const char* name;
+    std::vector<S> steps;
+    /// Expected after the run.
+    std::vector<glm::vec2> path;
+    int playCount;
+    bool isStop;
+    std::size_t drawnObjects;
+};
+
+TEST_F(StrokeCapture, StrokesThroughThePointer)
+{
+    const StrokeCase cases[] = {
+        {"a tap leaves an empty drawn object holding one point",
+         {{S::Tap, {0, 0}}}, {{0, 0}}, 0, false, 1},
+        {"one segment",
+         {{S::Down, {0, 0}}, {S::Held, {1, 0}}, {S::Up, {1, 0}}}, {{0, 0}, {1, 0}}, 1, false, 1},
+        {"a repeated point and a short step add nothing",
+         {{S::Down, {0, 0}}, {S::Held, {0, 0}}, {S::Held, {0.05f, 0}}, {S::Held, {1, 0}}, {S::Held, {1, 0}}, {S::Up, {1, 0}}},
+         {{0, 0}, {1, 0}}, 1, false, 1},
+        {"doubling back",
+         {{S::Down, {0, 0}}, {S::Held, {1, 0}}, {S::Held, {0, 0.05f}}, {S::Up, {0, 0.05f}}},
+         {{0, 0}, {1, 0}, {0, 0.05f}}, 1, false, 1},
+        {"a pause over an NG area resumes with one straight step",
+         {{S::Down, {0, 0}}, {S::Held, {1, 0}}, {S::Held, {2, 0}}, {S::Held, {2, 0.5f}}, {S::Held, {3, 0.5f}},
+          {S::Held, {3.5f, 0.5f}}, {S::Up, {3.5f, 0.5f}}},
+         {{0, 0}, {1, 0}, {3, 0.5f}, {3.5f, 0.5f}}, 1, false, 1},
+        {"the ground stop holds the pause until the way is clear",
+         {{S::Down, {0, 0}}, {S::Held, {1, 0}}, {S::Held, {2, 0}}, {S::Held, {1, -4}}, {S::Held, {0, -4}},
+          {S::Held, {1, -2}}, {S::Up, {1, -2}}},
+         {{0, 0}, {1, 0}, {1, -2}}, 1, false, 1},
+        {"still paused on release below the ground",
+         {{S::Down, {0, 0}}, {S::Held, {1, 0}}, {S::Held, {2, 0}}, {S::Held, {1, -4}}, {S::Up, {1, -4}}},
+         {{0, 0}, {1, 0}}, 1, true, 1},
+        {"a press after the finished stroke does nothing",
+         {{S::Down, {0, 0}}, {S::Held, {1, 0}}, {S::Up, {1, 0}}, {S::Down, {-2, 1}}, {S::Held, {-1, 1}}, {S::Up, {-1, 1}}},
+         {{0, 0}, {1, 0}}, 1, false, 1},
+        {"a release over an NG area finishes the stroke",
+         {{S::Down, {0, 0}}, {S::Held, {1, 0}}, {S::Held, {2, 0}}, {S::Up, {2, 0}}}, {{0, 0}, {1, 0}}, 1, true, 1},
+        {"a press over an NG area starts nothing until the pointer leaves it",
+         {{S::Down, {2, 0}}, {S::Held, {2, 0.5f}}, {S::Held, {3, 0}}, {S::Held, {4, 0}}, {S::Up, {4, 0}}},
+         {{3, 0}, {4, 0}}, 1, false, 1},
+    };
+    for (const StrokeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A fresh drawer per case (one finished stroke per drawer); the earlier one is removed.
+        engine::Destroy(drawer->gameObject());
+        context.Step();
+        drawer = &scene.CreateObject("Drawer").AddComponent<CreateDrawMesh>();
+        Configure(LineType::Line2D, 0.2f);
+
+        Play(c.steps);
+        ExpectPath(Path(), c.path, c.name);
+        const nlohmann::json state = DrawerState();
+        EXPECT_EQ(state["_playCount"], c.playCount);
+        EXPECT_EQ(state["_isStop"], c.isStop);
+        EXPECT_EQ(DrawnObjects().size(), c.drawnObjects);
+        // The dump shows the drawn object's arrays, matching the drawer's lists.
+        const nlohmann::json drawn = State(DrawnObjects().back(), "DrawMesh");
+        if (c.path.size() >= 2) {
+            EXPECT_EQ(drawn["mesh"]["vertices"].size(), 2 + 2 * (c.path.size() - 1));
+            EXPECT_EQ(drawn["mesh"]["triangles"].size(), 6 * (c.path.size() - 1) + (c.playCount ? 6 : 0));
+            EXPECT_EQ(drawn["mesh"]["uv"].size(), c.playCount ? drawn["mesh"]["vertices"].size() : 0u);
+        } else {
+            EXPECT_TRUE(drawn["mesh"].is_null());
+        }
+        EXPECT_FLOAT_EQ(state["_length"].get<float>(), drawer->Length());
+        EXPECT_EQ(state["_offset"], drawer->Offset());
+    }
+}
+
+TEST_F(StrokeCapture, TapThenDragFromAnNgAreaContinuesTheOpenStroke)
+{
+    Play({{S::Tap, {0, 0}}, {S::Down, {2, 0}}, {S::Held, {2, 0.5f}}, {S::Held, {1, 1}}, {S::Up, {1, 1}}});
+    ExpectPath(Path(), {{0, 0}, {1, 1}}, "continued");
+    EXPECT_EQ(DrawnObjects().size(), 1u);
+    EXPECT_EQ(DrawerState()["_playCount"], 1);
+}
+
+TEST_F(StrokeCapture, TapsLeaveEmptyObjectsUnlessResetIsOn)
+{
+    Play({{S::Tap, {0, 0}}, {S::Tap, {-1, 0}}, {S::Tap, {-2, 0}}});
+    EXPECT_EQ(DrawnObjects().size(), 3u);
+    ExpectPath(Path(), {{-2, 0}}, "last tap");
+
+    drawer->SetReset();
+    Play({{S::Down, {0, 1}}, {S::Held, {1, 1}}, {S::Up, {1, 1}}});
+    EXPECT_EQ(DrawnObjects().size(), 1u);
+    EXPECT_EQ(DrawerState()["_playCount"], 1);
+}
+
+} // namespace
+} // namespace drawing_test

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <atomic>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace tools {
+
+/// A throwaway certificate authority and a server certificate for 127.0.0.1 signed by it, made
+/// with the openssl command in a folder of its own. For local endpoints only: the keys are
+/// generated on the spot and deleted with the folder.
+struct TestCertificates {
+    std::filesystem::path folder;
+    std::filesystem::path caFile;
+    std::filesystem::path certFile;
+    std::filesystem::path keyFile;
+
+    /// Makes the files in `folder` (created). On failure returns false and `error` says why.
+    static bool Make(const std::filesystem::path& folder, TestCertificates& out, std::string& error);
+};
+
+/// The region endpoint of the consent flow, on https://127.0.0.1:PORT/apps/tracking/, answering
+/// as told: a status, a body (by default the five fields with `message`), a delay before the
+/// answer, or a redirect.
+class RegionEndpoint {
+public:
+    struct Answer {
+        int status = 200;
+        /// The body; empty: a JSON object of the five fields with `message`.
+        std::string body;
+        std::string message;
+        /// Seconds before the answer is sent.
+        double delaySeconds = 0.0;
+        /// A Location to redirect to (status 302) instead of answering; "self" redirects to this
+        /// endpoint again, for ever.
+        std::string redirect;
+    };
+
+    RegionEndpoint();
+    ~RegionEndpoint();
+    RegionEndpoint(const RegionEndpoint&) = delete;
+    RegionEndpoint& operator=(const RegionEndpoint&) = delete;
+
+    /// Starts serving on 127.0.0.1 (port 0: any free port) with the given certificate.
+    bool Start(const TestCertificates& certificates, Answer answer, int port, std::string& error);
+    void Stop();
+
+    int Port() const { return _port; }
+    /// "127.0.0.1:PORT", the domain of the developer info.
+    std::string Domain() const { return "127.0.0.1:" + std::to_string(_port); }
+    /// Requests received so far.
+    int RequestCount() const { return _requests.load(); }
+    /// The path and query of the last request.
+    std::string LastTarget() const;
+
+    /// The default body for a message.
+    static std::string BodyFor(const std::string& message);
+
+private:
+    struct Server;
+    std::unique_ptr<Server> _server;
+    std::thread _thread;
+    int _port = 0;
+    std::atomic<int> _requests{0};
+};
+
+} // namespace tools
