@@ -1,10 +1,21 @@
 #include "engine/input/ScriptedPointerSource.h"
 
+#include <algorithm>
+
 namespace engine {
 
 ScriptedPointerSource::ScriptedPointerSource(std::vector<ReplayEvent> events, ToScreen toScreen, OnClick onClick)
     : _events(std::move(events)), _toScreen(std::move(toScreen)), _onClick(std::move(onClick))
 {
+}
+
+void ScriptedPointerSource::Append(const std::vector<ReplayEvent>& events)
+{
+    _events.erase(_events.begin(), _events.begin() + static_cast<std::ptrdiff_t>(_next));
+    _next = 0;
+    _events.insert(_events.end(), events.begin(), events.end());
+    std::stable_sort(_events.begin(), _events.end(),
+                     [](const ReplayEvent& a, const ReplayEvent& b) { return a.frame < b.frame; });
 }
 
 PointerState ScriptedPointerSource::Poll(std::int64_t frame)

@@ -23,6 +23,12 @@ public:
 
     PointerState Poll(std::int64_t frame) override;
 
+    /// Adds events while the replay runs (a driver that reacts to the game). They join the events
+    /// not yet played in frame order; events of the same frame keep their order, those given
+    /// earlier first. An event whose frame has passed plays at the next poll. Events already
+    /// played are let go, so a long run does not keep them.
+    void Append(const std::vector<ReplayEvent>& events);
+
     void SetToScreen(ToScreen toScreen) { _toScreen = std::move(toScreen); }
     void SetOnClick(OnClick onClick) { _onClick = std::move(onClick); }
     /// True once every event has been played.

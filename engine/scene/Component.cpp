@@ -12,6 +12,15 @@
 #include "engine/scene/SceneManager.h"
 
 namespace engine {
+namespace {
+std::size_t g_liveComponents = 0;
+} // namespace
+
+Component::Component() { ++g_liveComponents; }
+
+Component::~Component() { --g_liveComponents; }
+
+std::size_t Component::LiveCount() { return g_liveComponents; }
 
 std::string Component::TypeName() const
 {

@@ -25,8 +25,12 @@ class Routine;
 /// the object is activated.
 class Component : public Object {
 public:
-    Component() = default;
-    ~Component() override = default;
+    Component();
+    ~Component() override;
+
+    /// Components alive in the process (attached and not yet destroyed), whatever their scene.
+    /// Comes back to the same figure after a scene is unloaded or reloaded.
+    static std::size_t LiveCount();
 
     GameObject& gameObject() const { return *_gameObject; }
     Transform& transform() const;

@@ -6,10 +6,18 @@
 #include "engine/scene/SceneManager.h"
 
 namespace engine {
+namespace {
+std::size_t g_liveGameObjects = 0;
+} // namespace
 
-GameObject::GameObject(Scene& scene, std::string name) : _scene(&scene), _name(std::move(name)), _transform(*this) {}
+GameObject::GameObject(Scene& scene, std::string name) : _scene(&scene), _name(std::move(name)), _transform(*this)
+{
+    ++g_liveGameObjects;
+}
 
-GameObject::~GameObject() = default;
+GameObject::~GameObject() { --g_liveGameObjects; }
+
+std::size_t GameObject::LiveCount() { return g_liveGameObjects; }
 
 void GameObject::SetLayer(int layer)
 {

@@ -22,6 +22,10 @@ public:
     GameObject(Scene& scene, std::string name);
     ~GameObject() override;
 
+    /// Scene objects alive in the process (created and not yet destroyed), whatever their scene.
+    /// Comes back to the same figure after a scene is unloaded or reloaded.
+    static std::size_t LiveCount();
+
     const std::string& Name() const { return _name; }
     void SetName(std::string name) { _name = std::move(name); }
     const std::string& Tag() const { return _tag; }

@@ -44,6 +44,8 @@ nlohmann::json DumpScenes(const SceneManager& scenes)
     nlohmann::json out;
     out["activeScene"] = scenes.ActiveScene() ? nlohmann::json(scenes.ActiveScene()->Name()) : nlohmann::json();
     out["liveObjects"] = Object::LiveCount();
+    out["liveGameObjects"] = GameObject::LiveCount();
+    out["liveComponents"] = Component::LiveCount();
     out["scenes"] = nlohmann::json::array();
     for (const Scene* scene : scenes.LoadedScenes()) {
         nlohmann::json entry;

@@ -126,4 +126,42 @@ TEST(ScriptedPointerTest, PressAndReleaseInOneFrameIsATap)
     EXPECT_FALSE(source.Poll(3).held);
 }
 
+TEST(ScriptedPointerTest, AppendedEventsJoinThePendingOnesInFrameOrder)
+{
+    using Kind = ReplayEvent::Kind;
+    const auto click = [](std::int64_t frame, std::string path) {
+        ReplayEvent event;
+        event.frame = frame;
+        event.kind = Kind::Click;
+        event.path = std::move(path);
+        return event;
+    };
+    std::vector<std::string> clicks;
+    engine::ScriptedPointerSource source({click(1, "a"), click(4, "d")}, {},
+                                         [&](const std::string& path) { clicks.push_back(path); });
+    source.Poll(0);
+    source.Poll(1);
+    // Added while running: one before the pending "d", one in its frame (after it), one whose
+    // frame has already passed (played at the next poll).
+    source.Append({click(3, "c"), click(4, "e"), click(0, "b")});
+    EXPECT_EQ(source.LastEventFrame(), 4);
+    for (std::int64_t frame = 2; frame <= 5; ++frame) {
+        source.Poll(frame);
+    }
+    EXPECT_EQ(clicks, (std::vector<std::string>{"a", "b", "c", "d", "e"}));
+    EXPECT_TRUE(source.Finished());
+
+    // Appending after everything was played starts again from where the pointer is.
+    ReplayEvent down;
+    down.frame = 7;
+    down.kind = Kind::PointerDown;
+    down.point = {5, 6};
+    source.Append({down});
+    EXPECT_FALSE(source.Finished());
+    EXPECT_FALSE(source.Poll(6).held);
+    const engine::PointerState pressed = source.Poll(7);
+    EXPECT_TRUE(pressed.pressed);
+    EXPECT_EQ(pressed.position, glm::vec2(5, 6));
+}
+
 } // namespace
