@@ -6,9 +6,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <optional>
 
 #include "app/DemoScene.h"
+#include "app/RunDriver.h"
 #include "engine/input/ReplayScript.h"
 #include "engine/input/ScriptedPointerSource.h"
 #include "engine/loop/Engine.h"
@@ -199,11 +201,18 @@ int Application::Run()
         });
     }
 
-    // A replay's pointer replaces the real one; its clicks go to the UI.
+    // A replay's pointer replaces the real one, and so does a driver's; its clicks go to the UI.
+    RunDriver* const driver = _options.driver;
     std::unique_ptr<engine::ScriptedPointerSource> scripted;
-    if (replay) {
+    if (replay || driver) {
         scripted = std::make_unique<engine::ScriptedPointerSource>(
-            replay->events, WorldToScreen, [&ui](const std::string& path) { ui.Click(path); });
+            replay ? replay->events : std::vector<engine::ReplayEvent>(), WorldToScreen,
+            [&ui, driver](const std::string& path) {
+                const bool clicked = ui.Click(path);
+                if (driver) {
+                    driver->Clicked(path, clicked);
+                }
+            });
         engine.SetPointerSource(scripted.get());
     }
 
@@ -224,6 +233,11 @@ int Application::Run()
         return Fail(2, "unknown scene \"" + first + "\"");
     }
     engine.Scenes().LoadSceneNow(first);
+    std::optional<RunContext> run;
+    if (driver) {
+        run.emplace(RunContext{engine, ui, *scripted});
+        driver->Start(*run);
+    }
 
     // Frames: window mode in real time, the others with frames of exactly 1/60 s.
     std::int64_t limit = -1;
@@ -248,7 +262,14 @@ int Application::Run()
             if (_options.seconds && std::chrono::duration<double>(Clock::now() - start).count() >= *_options.seconds) {
                 break;
             }
+            if (driver && !driver->AfterFrame(*run)) {
+                break;
+            }
         }
+    } else if (driver) {
+        // The driver says when the run is over; a limit, if given, still holds.
+        engine::HeadlessDriver(engine).RunUntil([&] { return !driver->AfterFrame(*run); },
+                                                limit > 0 ? limit : std::numeric_limits<std::int64_t>::max());
     } else {
         engine::HeadlessDriver(engine).RunFrames(limit > 0 ? limit : kDefaultFrames);
     }

@@ -7,6 +7,8 @@
 
 namespace app {
 
+class RunDriver;
+
 enum class RunMode { Window, Offscreen, Headless };
 
 /// What the command line asked for.
@@ -22,6 +24,8 @@ struct Options {
     std::string screenshotFile;
     std::optional<std::string> url;
     bool help = false;
+    /// A program's own driver of the run (see RunDriver); not owned, never set by the command line.
+    RunDriver* driver = nullptr;
 };
 
 struct ParseResult {
