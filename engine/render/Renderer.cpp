@@ -254,6 +254,9 @@ void Renderer::Render()
     }
     if (_platform) {
         _platform->SwapWindow();
+        if (_platform->GetMode() == SdlPlatform::Mode::Offscreen) {
+            glFlush();
+        }
     }
     CountFrame();
 }

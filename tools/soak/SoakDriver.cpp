@@ -214,9 +214,9 @@ bool SoakDriver::AfterFrame(app::RunContext& run)
         _samples.push_back(sample);
         CheckSample(sample);
         if (_settings.progressEvery > 0 && _loop > 1 && (_loop - 1) % _settings.progressEvery == 0) {
-            std::printf("soak: %5d stages, %9lld frames: %zu game objects, %zu components, %zu subscriptions, heap %s\n",
+            std::printf("soak: %5d stages, %9lld frames: %zu game objects, %zu components, %zu subscriptions, heap %.1f KB\n",
                         _loop - 1, static_cast<long long>(_frames), sample.gameObjects, sample.components,
-                        sample.subscriptions, Mb(sample.heap).c_str());
+                        sample.subscriptions, static_cast<double>(sample.heap) / 1024.0);
             std::fflush(stdout);
         }
         if (_loop > _settings.stages) {

@@ -19,12 +19,13 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: pelorin_soak [--stages N] [--warmup N] [--heap-limit-kb N] [--progress N] [--data-dir DIR] [--log]\n"
+    "usage: pelorin_soak [--stages N] [--warmup N] [--heap-limit-kb N] [--progress N] [--data-dir DIR] [--offscreen] [--log]\n"
     "  --stages N        stage loops to play (default 2000)\n"
     "  --warmup N        loops before the figures are taken as the baseline (default 50)\n"
     "  --heap-limit-kb N largest heap growth from the warm-up to the end (default 1024)\n"
     "  --progress N      a progress line every N loops (default 100, 0 for none)\n"
     "  --data-dir DIR    the preference store's folder (default: a fresh one, removed at the end)\n"
+    "  --offscreen       render every frame offscreen (real GL; slow: about 10 ms a frame)\n"
     "  --log             the game's log lines on stderr too\n";
 
 bool ParseCount(const std::string& text, long long min, long long& out)
@@ -52,6 +53,7 @@ int main(int argc, char** argv)
     soak::Settings settings;
     std::string dataDir;
     bool log = false;
+    bool offscreen = false;
     const std::vector<std::string> args(argv + 1, argv + argc);
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -61,6 +63,10 @@ int main(int argc, char** argv)
         }
         if (arg == "--log") {
             log = true;
+            continue;
+        }
+        if (arg == "--offscreen") {
+            offscreen = true;
             continue;
         }
         if (i + 1 >= args.size()) {
@@ -105,7 +111,7 @@ int main(int argc, char** argv)
     {
         soak::SoakDriver driver(settings);
         app::Options options;
-        options.mode = app::RunMode::Headless;
+        options.mode = offscreen ? app::RunMode::Offscreen : app::RunMode::Headless;
         options.scene = "Game";
         options.dataDir = dataDir;
         options.driver = &driver;
