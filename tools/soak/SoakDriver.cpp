@@ -1,7 +1,5 @@
 #include "tools/soak/SoakDriver.h"
 
-#include <malloc.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -9,6 +7,7 @@
 #include "engine/di/Container.h"
 #include "engine/input/ScriptedPointerSource.h"
 #include "engine/loop/Engine.h"
+#include "engine/platform/HeapInUse.h"
 #include "engine/platform/Log.h"
 #include "engine/rx/LiveSubscriptionCount.h"
 #include "engine/scene/SceneManager.h"
@@ -18,16 +17,6 @@
 #include "game/debug/DebugControls.h"
 #include "game/drawing/DrawerOverrides.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define PELORIN_SOAK_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define PELORIN_SOAK_ASAN 1
-#endif
-#endif
-#if PELORIN_SOAK_ASAN
-#include <sanitizer/allocator_interface.h>
-#endif
 
 namespace soak {
 namespace {
@@ -74,22 +63,11 @@ Sample TakeSample()
     sample.gameObjects = engine::GameObject::LiveCount();
     sample.components = engine::Component::LiveCount();
     sample.subscriptions = engine::rx::LiveSubscriptionCount();
-    sample.heap = HeapInUse();
+    sample.heap = engine::HeapInUse();
     return sample;
 }
 
 } // namespace
-
-std::size_t HeapInUse()
-{
-#if PELORIN_SOAK_ASAN
-    return __sanitizer_get_current_allocated_bytes();
-#else
-    // Bytes handed out from the arenas, and the large blocks mapped on their own.
-    const struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
-#endif
-}
 
 const char* LoopKindName(LoopKind kind)
 {

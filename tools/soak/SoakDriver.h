@@ -18,12 +18,9 @@ struct Sample {
     std::size_t gameObjects = 0;
     std::size_t components = 0;
     std::size_t subscriptions = 0;
-    /// Bytes of heap in use (glibc's count, or the sanitizer allocator's under ASan).
+    /// Bytes of heap in use (engine::HeapInUse).
     std::size_t heap = 0;
 };
-
-/// Bytes of heap in use now, from the allocator the program runs on.
-std::size_t HeapInUse();
 
 /// The ways a stage loop ends, as a player and a developer end them. The soak plays them in turn.
 enum class LoopKind {

@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "engine/platform/HeapInUse.h"
 #include "engine/render/DrawList2D.h"
 #include "engine/render/ImageFile.h"
 #include "engine/render/Light.h"
@@ -293,6 +294,29 @@ TEST_F(RendererTest, KeptFrameAndRequestedScreenshot)
     renderer->Render();
     EXPECT_FALSE(renderer->LastScreenshotResult().ok);
     EXPECT_TRUE(log.Contains("screenshot not written: cannot write /nonexistent-folder/next.png"));
+}
+
+// The offscreen surface has nothing to show, so its swap does nothing: unless each frame is
+// flushed, the GL driver keeps every frame's commands queued and the heap grows for as long as the
+// game runs (here about 40 MB in 600 frames; 18 MB a stage of the game scene at 1080x1920).
+TEST_F(RendererTest, OffscreenFramesDoNotPileUpInTheDriver)
+{
+    AddCamera({0, 0, 1, 1});
+    for (int i = 0; i < 20; ++i) {
+        AddShape(engine::PrimitiveType::Cube, {static_cast<float>(i % 5) - 2.0f, static_cast<float>(i / 5) - 2.0f, 0},
+                 Unlit({1, 0, 0, 1}));
+    }
+    // The driver's own pools fill up over the first few hundred frames, then stay.
+    for (int frame = 0; frame < 600; ++frame) {
+        renderer->Render();
+    }
+    const std::size_t settled = engine::HeapInUse();
+    for (int frame = 0; frame < 600; ++frame) {
+        renderer->Render();
+    }
+    const std::size_t after = engine::HeapInUse();
+    EXPECT_LT(after, settled + 1024 * 1024) << "heap in use grew from " << settled << " to " << after
+                                            << " bytes over 600 frames";
 }
 
 class OffscreenDefaultSizeTest : public test::OffscreenRenderTest {

@@ -1,0 +1,29 @@
+#include "engine/platform/HeapInUse.h"
+
+#include <malloc.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define PELORIN_HEAP_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PELORIN_HEAP_ASAN 1
+#endif
+#endif
+#if PELORIN_HEAP_ASAN
+#include <sanitizer/allocator_interface.h>
+#endif
+
+namespace engine {
+
+std::size_t HeapInUse()
+{
+#if PELORIN_HEAP_ASAN
+    // glibc's figures stay still under ASan: its allocator takes every malloc.
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+#endif
+}
+
+} // namespace engine
