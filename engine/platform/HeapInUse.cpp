@@ -10,7 +10,8 @@
 #endif
 #endif
 #if PELORIN_HEAP_ASAN
-#include <sanitizer/allocator_interface.h>
+// The sanitizer runtime's own figure (sanitizer/allocator_interface.h, which GCC does not ship).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 namespace engine {
