@@ -7,6 +7,7 @@
 #include "engine/di/Container.h"
 #include "engine/input/ScriptedPointerSource.h"
 #include "engine/loop/Engine.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/HeapInUse.h"
 #include "engine/platform/Log.h"
 #include "engine/rx/LiveSubscriptionCount.h"
@@ -57,17 +58,30 @@ std::string SignedKb(std::size_t from, std::size_t to)
     return text;
 }
 
-Sample TakeSample()
+} // namespace
+
+Sample SoakDriver::TakeSample(app::RunContext& run) const
 {
     Sample sample;
     sample.gameObjects = engine::GameObject::LiveCount();
     sample.components = engine::Component::LiveCount();
     sample.subscriptions = engine::rx::LiveSubscriptionCount();
     sample.heap = engine::HeapInUse();
+    engine::Engine& e = run.engine;
+    const auto* physics = dynamic_cast<const engine::PhysicsWorld*>(e.Physics());
+    sample.queues = {e.Timers().Count(),
+                     e.Tweens().ActiveCount(),
+                     e.Tasks().PendingCount(),
+                     e.Scenes().Routines().Count(),
+                     e.EveryFrame().Count(),
+                     e.Scenes().SceneLoaded().Count(),
+                     e.Scenes().ActiveSceneChanged().Count(),
+                     e.PauseChanged().Count(),
+                     physics ? physics->BodyCount() : 0,
+                     physics ? physics->ColliderCount() : 0,
+                     physics ? physics->JointCount() : 0};
     return sample;
 }
-
-} // namespace
 
 const char* LoopKindName(LoopKind kind)
 {
@@ -137,6 +151,8 @@ void SoakDriver::Start(app::RunContext& run)
     if (_strokes.empty()) {
         Fail("no stage replays in " + folder.string());
     }
+    _queueBaselines.assign(_strokes.size() * kLoopKinds, std::nullopt);
+    _stageLoops.assign(_strokes.size(), 0);
     if (!Hacking::DebugControlsBuilt()) {
         Fail("this build has no debug controls (PELORIN_DEBUG_CONTROLS=OFF): the soak steps stages with them");
     }
@@ -188,9 +204,13 @@ bool SoakDriver::AfterFrame(app::RunContext& run)
     // The same point of every loop: the new scene's first frame has run.
     if (!_sampled && frame >= _sceneStart) {
         _sampled = true;
-        const Sample sample = TakeSample();
+        const Sample sample = TakeSample(run);
         _samples.push_back(sample);
-        CheckSample(sample);
+        CheckSample(sample, stageLoop->StageNo());
+        if (const int stage = stageLoop->StageNo(); stage >= 1 && stage <= static_cast<int>(_stageLoops.size()) &&
+                                                   _loop <= _settings.stages) {
+            ++_stageLoops[static_cast<std::size_t>(stage - 1)];
+        }
         if (_settings.progressEvery > 0 && _loop > 1 && (_loop - 1) % _settings.progressEvery == 0) {
             std::printf("soak: %5d stages, %9lld frames: %zu game objects, %zu components, %zu subscriptions, heap %.1f KB\n",
                         _loop - 1, static_cast<long long>(_frames), sample.gameObjects, sample.components,
@@ -413,7 +433,7 @@ void SoakDriver::SetOverridesFor(int loopIndex) const
     PEL::Presenter::SetSceneDrawerOverrides(std::move(overrides), "soak");
 }
 
-void SoakDriver::CheckSample(const Sample& sample)
+void SoakDriver::CheckSample(const Sample& sample, int stage)
 {
     const int index = static_cast<int>(_samples.size()) - 1;  // loops played before this sample
     if (index < _settings.warmup) {
@@ -442,6 +462,25 @@ void SoakDriver::CheckSample(const Sample& sample)
                  std::to_string(figure.baseline) + " after the warm-up of " + std::to_string(_settings.warmup));
         }
     }
+    // The queues: as at the first start of this stage after the same kind of loop.
+    const std::size_t slot = static_cast<std::size_t>(stage - 1) * kLoopKinds + static_cast<std::size_t>(KindOf(index - 1));
+    if (stage < 1 || slot >= _queueBaselines.size()) {
+        Fail("stage " + std::to_string(stage) + " has no shipped replays");
+    } else if (!_queueBaselines[slot]) {
+        _queueBaselines[slot] = sample.queues;
+    } else {
+        for (std::size_t q = 0; q < kQueues; ++q) {
+            if (sample.queues[q] != (*_queueBaselines[slot])[q]) {
+                Fail(std::string(kQueueNames[q]) + ": " + std::to_string(sample.queues[q]) + " at the start of stage " +
+                     std::to_string(stage) + " after " + std::to_string(index) + " loops (the last one \"" +
+                     LoopKindName(KindOf(index - 1)) + "\"), " + std::to_string((*_queueBaselines[slot])[q]) +
+                     " the first time after the warm-up");
+            }
+        }
+    }
+    for (std::size_t q = 0; q < kQueues; ++q) {
+        _largest.queues[q] = std::max(_largest.queues[q], sample.queues[q]);
+    }
     if (index == _settings.stages && sample.heap > _baseline.heap + _settings.heapLimit) {
         Fail("heap in use grew by " + SignedKb(_baseline.heap, sample.heap) + " from the warm-up to the end (limit " +
              Mb(_settings.heapLimit) + ")");
@@ -467,7 +506,7 @@ std::string SoakDriver::Report(double seconds) const
     if (_samples.size() > static_cast<std::size_t>(_settings.warmup)) {
         const Sample& last = _samples.back();
         const Sample& first = _samples.front();
-        std::snprintf(line, sizeof line, "  %-20s %8s %8s %8s %8s\n", "", "start", "warm-up", "end", "largest");
+        std::snprintf(line, sizeof line, "  %-22s %6s %8s %8s %8s\n", "", "start", "warm-up", "end", "largest");
         out += line;
         const struct {
             const char* name;
@@ -478,8 +517,13 @@ std::string SoakDriver::Report(double seconds) const
             {"live subscriptions", first.subscriptions, _baseline.subscriptions, last.subscriptions, _largest.subscriptions},
         };
         for (const auto& row : rows) {
-            std::snprintf(line, sizeof line, "  %-20s %8zu %8zu %8zu %8zu\n", row.name, row.first, row.baseline,
+            std::snprintf(line, sizeof line, "  %-22s %6zu %8zu %8zu %8zu\n", row.name, row.first, row.baseline,
                           row.last, row.largest);
+            out += line;
+        }
+        for (std::size_t q = 0; q < kQueues; ++q) {
+            std::snprintf(line, sizeof line, "  %-22s %6zu %8zu %8zu %8zu\n", kQueueNames[q], first.queues[q],
+                          _baseline.queues[q], last.queues[q], _largest.queues[q]);
             out += line;
         }
         std::snprintf(line, sizeof line, "  %-20s %s at the start, %s after the warm-up, %s at the end (%s; largest %s)\n",
@@ -498,6 +542,12 @@ std::string SoakDriver::Report(double seconds) const
             out += line;
         }
         out += '\n';
+    }
+    out += "  loops on each stage:";
+    for (std::size_t stage = 0; stage < _stageLoops.size(); ++stage) {
+        std::snprintf(line, sizeof line, " %zu: %d%s", stage + 1, _stageLoops[stage],
+                      stage + 1 < _stageLoops.size() ? "," : "\n");
+        out += line;
     }
     std::snprintf(line, sizeof line, "  log: %zu warnings, %zu errors\n", _warnings, _errors);
     out += line;

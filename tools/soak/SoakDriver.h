@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <iterator>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -13,6 +15,13 @@
 
 namespace soak {
 
+/// The engine's queues and listener lists a loop may leave entries in, by name.
+inline constexpr const char* kQueueNames[] = {
+    "timers", "tweens", "tasks", "routines", "every-frame listeners", "scene-loaded listeners",
+    "active-scene listeners", "pause listeners", "physics bodies", "physics colliders", "physics joints",
+};
+inline constexpr std::size_t kQueues = std::size(kQueueNames);
+
 /// What the soak samples at the start of every stage loop.
 struct Sample {
     std::size_t gameObjects = 0;
@@ -20,6 +29,8 @@ struct Sample {
     std::size_t subscriptions = 0;
     /// Bytes of heap in use (engine::HeapInUse).
     std::size_t heap = 0;
+    /// Entries in each of the queues of kQueueNames.
+    std::array<std::size_t, kQueues> queues{};
 };
 
 /// The ways a stage loop ends, as a player and a developer end them. The soak plays them in turn.
@@ -66,7 +77,10 @@ struct Settings {
 
 /// Plays the real game scene loop after loop, headless, and watches the live figures: after the
 /// warm-up, the live game objects, components and subscriptions at the start of each loop must
-/// equal the baseline, and the heap may not grow by more than the limit over the run.
+/// equal the baseline, and the heap may not grow by more than the limit over the run. The engine's
+/// queues may hold what the last loop left to run out (a timer that outlives its scene is allowed)
+/// and the physics world holds the current stage's colliders, so each queue must equal its figure
+/// at the first start of the same stage after the same kind of loop after the warm-up.
 class SoakDriver final : public app::RunDriver {
 public:
     explicit SoakDriver(Settings settings);
@@ -108,7 +122,8 @@ private:
     void Fail(std::string reason);
     LoopKind KindOf(int loop) const { return static_cast<LoopKind>(loop % kLoopKinds); }
     void SetOverridesFor(int loop) const;
-    void CheckSample(const Sample& sample);
+    void CheckSample(const Sample& sample, int stage);
+    Sample TakeSample(app::RunContext& run) const;
 
     Settings _settings;
     std::vector<std::string> _failures;
@@ -136,7 +151,12 @@ private:
     std::vector<Sample> _samples;
     Sample _baseline;
     Sample _largest;
+    /// The queues at the first start of each stage after each kind of loop, after the warm-up:
+    /// [(stage - 1) * kLoopKinds + kind].
+    std::vector<std::optional<std::array<std::size_t, kQueues>>> _queueBaselines;
     Outcomes _outcomes[kLoopKinds];
+    /// Loops begun on each stage: [stage - 1].
+    std::vector<int> _stageLoops;
     std::size_t _warnings = 0;
     std::size_t _errors = 0;
     std::vector<std::string> _firstErrors;
