@@ -189,3 +189,43 @@ TEST_F(GameRunTest, JumpModeStartsPlayAtOnceAndTheStrokeCatchesTheCharacter)
 }
 
 } // namespace
+
+namespace {
+
+/// The settings screen over the game: while its panel is up a stroke draws nothing and the game's
+/// time stands still; once it is closed the same stroke starts play and the clear comes 7 s of
+/// game time later, the time the panel was up not counted.
+TEST_F(GameRunTest, SettingsPanelHoldsTheStrokeAndTheClock)
+{
+    nlohmann::json replay = nlohmann::json::parse(
+        Read((fs::path(PELORIN_SOURCE_DIR) / "content" / "replays" / "02-clear.json").string()));
+    nlohmann::json stroke = replay["events"][0];
+    ASSERT_TRUE(stroke.contains("stroke"));
+    auto at = [](nlohmann::json event, int frame) {
+        event["frame"] = frame;
+        return event;
+    };
+    replay["events"] = nlohmann::json::array({
+        {{"frame", 5}, {"click", "SettingsCanvas/SettingsButton"}},
+        at(stroke, 10),
+        {{"frame", 100}, {"click", "SettingsCanvas/SettingsPanel/Close"}},
+        at(stroke, 110),
+        {{"frame", 200}, {"click", "SettingsCanvas/SettingsButton"}},
+        {{"frame", 800}, {"click", "SettingsCanvas/SettingsPanel/Close"}},
+    });
+    app::Options options = Game("settings", 1400);
+    options.replayFile = Write("settings.json", replay.dump());
+    ASSERT_EQ(app::Application(options).Run(), 0);
+
+    std::vector<std::string> values;
+    const auto phases = Lines(options.eventsFile, "phase");
+    for (const auto& phase : phases) {
+        values.push_back(phase["value"]);
+    }
+    ASSERT_EQ(values, (std::vector<std::string>{"Draw", "Playing", "GameClear", "ShowResult"}));
+    EXPECT_GT(phases[1]["frame"].get<int>(), 110);  // the first stroke, under the panel, drew nothing
+    EXPECT_GT(phases[2]["frame"].get<int>(), 800);  // no clear while the panel was up
+    EXPECT_NEAR(phases[2]["time"].get<double>() - phases[1]["time"].get<double>(), 7.0, 1e-9);
+}
+
+} // namespace
