@@ -229,3 +229,45 @@ TEST_F(GameRunTest, SettingsPanelHoldsTheStrokeAndTheClock)
 }
 
 } // namespace
+
+namespace {
+
+/// A run that reaches the game scene checks the stage folder first: a bad stage file or a folder
+/// without stages stops it with status 2 and names the file and the field; good stages play.
+TEST_F(GameRunTest, StageFolderIsCheckedBeforeTheRunStarts)
+{
+    const std::string good =
+        Read((fs::path(PELORIN_SOURCE_DIR) / "content" / "stages" / "01-catch.json").string());
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> files;
+        const char* scene;
+        int status;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {"good", {{"01-a.json", good}}, "Game", 0, ""},
+        {"bad", {{"01-a.json", good}, {"02-b.json", R"({"name": "B", "start": [0, 5], "lavaHeight": 1, "ground": [{"position": [0, 0]}]})"}},
+         "Game", 2, "02-b.json: ground[0].size: is missing"},
+        {"bad-from-boot", {{"01-a.json", "{ not json"}}, "", 2, "01-a.json"},
+        {"empty", {}, "Game", 2, "no stage file in"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path stages = folder / (std::string(c.name) + "-stages");
+        fs::create_directories(stages);
+        for (const auto& [file, text] : c.files) {
+            std::ofstream(stages / file) << text;
+        }
+        app::Options options = Game(c.name, 30);
+        options.scene = c.scene;
+        options.stagesDir = stages.string();
+        ::testing::internal::CaptureStderr();
+        const int status = app::Application(options).Run();
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(status, c.status) << err;
+        EXPECT_NE(err.find(c.message), std::string::npos) << err;
+    }
+}
+
+} // namespace
