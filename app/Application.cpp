@@ -210,6 +210,12 @@ int Application::Run()
 
     RegisterDemoScene(engine.Scenes());
     game::RegisterGameScenes(engine.Scenes());
+    if (replay) {
+        if (std::string error = game::PrepareReplayRun(replay->stage, replay->settings, _options.replayFile);
+            !error.empty()) {
+            return Fail(2, error);
+        }
+    }
     // The project container comes before the first scene: scene containers resolve from it.
     if (const game::ProjectStart project = game::StartProject(engine.Scenes()); !project.container) {
         return Fail(2, project.error);

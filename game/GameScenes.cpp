@@ -1,8 +1,15 @@
 #include "game/GameScenes.h"
 
+#include <nlohmann/json.hpp>
+
+#include "engine/prefs/PreferenceStore.h"
 #include "engine/scene/SceneManager.h"
+#include "game/GameScene.h"
+#include "game/core/GameDataManager.h"
+#include "game/core/GameSettingsOverrides.h"
 #include "game/boot/BootScene.h"
 #include "game/drawing/DrawSandbox.h"
+#include "game/flow/EngineStore.h"
 #include "game/input/InputSandbox.h"
 #include "game/player/PlayerSandbox.h"
 #include "game/debug/DebugControls.h"
@@ -15,6 +22,7 @@ namespace game {
 
 void RegisterGameScenes(engine::SceneManager& scenes)
 {
+    RegisterGameScene(scenes);
     Boot::RegisterBootScene(scenes);
     PEL::RegisterDrawSandbox(scenes);
     PEL::Presenter::RegisterInputSandbox(scenes);
@@ -25,6 +33,21 @@ void RegisterGameScenes(engine::SceneManager& scenes)
     }
     RegisterFlowScenes(scenes);
     PEL::Presenter::RegisterOverlaysSandbox(scenes);
+}
+
+std::string PrepareReplayRun(std::optional<int> stage, const nlohmann::json& settings, const std::string& source)
+{
+    if (!settings.is_null() && !(settings.is_object() && settings.empty())) {
+        if (std::string error = Core::ApplyGameSettings(settings, source + ": settings"); !error.empty()) {
+            return error;
+        }
+    }
+    if (stage) {
+        // As the stage loop stores it: directly under "StageNo", saved at once.
+        SDM::EngineStore().SetInt(PEL::Presenter::GameDataManager::kStageNoKey, *stage);
+        SDM::SaveEngineStore();
+    }
+    return {};
 }
 
 } // namespace game

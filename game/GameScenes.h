@@ -1,5 +1,10 @@
 #pragma once
 
+#include <optional>
+#include <string>
+
+#include <nlohmann/json_fwd.hpp>
+
 namespace engine {
 class SceneManager;
 }
@@ -8,5 +13,10 @@ namespace game {
 
 /// Registers every scene of the game with its builder.
 void RegisterGameScenes(engine::SceneManager& scenes);
+
+/// What a replay asks of the game before its first scene loads: the stored stage number, then
+/// the game settings by name. Returns the first problem ("<source>.settings.Jump: must be true or
+/// false") with nothing changed, or "" when both were applied.
+std::string PrepareReplayRun(std::optional<int> stage, const nlohmann::json& settings, const std::string& source);
 
 } // namespace game

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 namespace engine {
@@ -20,7 +21,9 @@ bool ReadPoint(const Json& value, glm::vec2& out)
     }
     const double x = value[0].get<double>();
     const double y = value[1].get<double>();
-    if (!std::isfinite(x) || !std::isfinite(y)) {
+    // Points are single precision: a finite double beyond the float range is no point either.
+    constexpr double kLargest = std::numeric_limits<float>::max();
+    if (!std::isfinite(x) || !std::isfinite(y) || std::fabs(x) > kLargest || std::fabs(y) > kLargest) {
         return false;
     }
     out = {static_cast<float>(x), static_cast<float>(y)};

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <filesystem>
 #include <mutex>
 
 #include <curl/curl.h>
@@ -31,6 +32,30 @@ bool IsHttpsUrl(const std::string& url)
     return true;
 }
 
+HttpRequest::Failure ClassifyCurlError(CURLcode code)
+{
+    using Failure = HttpRequest::Failure;
+    switch (code) {
+    case CURLE_OPERATION_TIMEDOUT: return Failure::TimeLimit;
+    case CURLE_UNSUPPORTED_PROTOCOL: return Failure::NotHttps;
+    case CURLE_TOO_MANY_REDIRECTS: return Failure::Redirects;
+    case CURLE_FILESIZE_EXCEEDED:
+    case CURLE_WRITE_ERROR: return Failure::BodyTooLarge;
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY: return Failure::Connect;
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS: return Failure::Tls;
+    default: return Failure::Other;
+    }
+}
+
 std::string DescribeCurlError(CURLcode code, const char* detail, long timeoutMs)
 {
     switch (code) {
@@ -49,6 +74,23 @@ std::string DescribeCurlError(CURLcode code, const char* detail, long timeoutMs)
     return text;
 }
 
+/// The CA folder to verify with: the one given, else libcurl's built-in system folder where it
+/// exists; empty: libcurl's defaults (its CA bundle).
+std::string CaFolder(const std::string& given)
+{
+    if (!given.empty()) {
+        return given;
+    }
+    const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
+    std::error_code error;
+    if (info != nullptr && info->capath != nullptr && std::filesystem::is_directory(info->capath, error)) {
+        return info->capath;
+    }
+    return {};
+}
+
+long TimeoutMs(double seconds) { return std::max(1L, static_cast<long>(std::lround(seconds * 1000.0))); }
+
 } // namespace
 
 static double g_pollWaitSeconds = 0.0;
@@ -64,8 +106,10 @@ std::shared_ptr<HttpRequest> HttpRequest::Get(const std::string& url, const Opti
     std::shared_ptr<HttpRequest> request(new HttpRequest());
     request->_url = url;
     request->_options = options;
+    const long timeoutMs = TimeoutMs(options.timeoutSeconds);
+    request->_deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     if (!IsHttpsUrl(url)) {
-        request->Fail("only https URLs are requested: " + url);
+        request->Fail(Failure::NotHttps, "only https URLs are requested: " + url);
         return request;
     }
     EnsureCurlGlobal();
@@ -75,13 +119,12 @@ std::shared_ptr<HttpRequest> HttpRequest::Get(const std::string& url, const Opti
     if (curl->multi == nullptr || curl->easy == nullptr) {
         if (curl->easy) curl_easy_cleanup(curl->easy);
         if (curl->multi) curl_multi_cleanup(curl->multi);
-        request->Fail("libcurl could not start a request");
+        request->Fail(Failure::Start, "libcurl could not start a request");
         return request;
     }
     request->_curl = std::move(curl);
 
     CURL* easy = request->_curl->easy;
-    const long timeoutMs = std::max(1L, static_cast<long>(std::lround(options.timeoutSeconds * 1000.0)));
     curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
     curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
@@ -97,6 +140,10 @@ std::shared_ptr<HttpRequest> HttpRequest::Get(const std::string& url, const Opti
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!options.caFile.empty()) {
         curl_easy_setopt(easy, CURLOPT_CAINFO, options.caFile.c_str());
+    } else if (const std::string folder = CaFolder(options.caDirectory); !folder.empty()) {
+        // The hashed CA folder alone: reading the whole system bundle costs a frame some 50 ms of CPU.
+        curl_easy_setopt(easy, CURLOPT_CAINFO, nullptr);
+        curl_easy_setopt(easy, CURLOPT_CAPATH, folder.c_str());
     }
     // A local endpoint is never reached through a proxy.
     curl_easy_setopt(easy, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
@@ -133,15 +180,17 @@ void HttpRequest::Poll()
     _polled = true;
     CURLMcode performed = curl_multi_perform(_curl->multi, &running);
     // The first check comes right after sending, often inside a creation hook: it never waits.
-    if (performed == CURLM_OK && running > 0 && g_pollWaitSeconds > 0.0 && polledBefore) {
-        const int waitMs = static_cast<int>(std::lround(g_pollWaitSeconds * 1000.0));
+    // A later one waits for the network at most until the time limit.
+    const double waitSeconds = std::min(g_pollWaitSeconds, SecondsLeft());
+    if (performed == CURLM_OK && running > 0 && waitSeconds > 0.0 && polledBefore) {
+        const int waitMs = std::max(1, static_cast<int>(std::lround(waitSeconds * 1000.0)));
         performed = curl_multi_poll(_curl->multi, nullptr, 0, waitMs, nullptr);
         if (performed == CURLM_OK) {
             performed = curl_multi_perform(_curl->multi, &running);
         }
     }
     if (performed != CURLM_OK) {
-        Fail(std::string("libcurl failed: ") + curl_multi_strerror(performed));
+        Fail(Failure::Start, std::string("libcurl failed: ") + curl_multi_strerror(performed));
         return;
     }
     int queued = 0;
@@ -152,27 +201,42 @@ void HttpRequest::Poll()
         const CURLcode result = message->data.result;
         curl_easy_getinfo(_curl->easy, CURLINFO_RESPONSE_CODE, &_status);
         if (_bodyTooLarge) {
-            Fail("the answer body is larger than " + std::to_string(_options.maxBodyBytes) + " bytes");
+            Fail(Failure::BodyTooLarge,
+                 "the answer body is larger than " + std::to_string(_options.maxBodyBytes) + " bytes");
         } else if (result != CURLE_OK) {
-            const long timeoutMs = std::max(1L, static_cast<long>(std::lround(_options.timeoutSeconds * 1000.0)));
-            Fail(DescribeCurlError(result, _curl->errorBuffer, timeoutMs));
+            Fail(ClassifyCurlError(result), DescribeCurlError(result, _curl->errorBuffer, TimeoutMs(_options.timeoutSeconds)));
         } else if (_status < 200 || _status > 299) {
-            Fail("HTTP status " + std::to_string(_status));
+            Fail(Failure::HttpStatus, "HTTP status " + std::to_string(_status));
         } else {
             _state = State::Succeeded;
             Release();
         }
         return;
     }
+    // libcurl notices its own time limit only when its timer comes round; the limit holds at the
+    // first check at or after it.
+    if (std::chrono::steady_clock::now() >= _deadline) {
+        Fail(Failure::TimeLimit, "timed out after " + std::to_string(TimeoutMs(_options.timeoutSeconds)) + " ms");
+    }
+}
+
+double HttpRequest::SecondsLeft() const
+{
+    if (IsDone()) {
+        return 0.0;
+    }
+    const double left = std::chrono::duration<double>(_deadline - std::chrono::steady_clock::now()).count();
+    return std::max(0.0, left);
 }
 
 void HttpRequest::SetPollWait(double seconds) { g_pollWaitSeconds = std::isfinite(seconds) && seconds > 0.0 ? seconds : 0.0; }
 
 double HttpRequest::PollWait() { return g_pollWaitSeconds; }
 
-void HttpRequest::Fail(std::string error)
+void HttpRequest::Fail(Failure failure, std::string error)
 {
     _state = State::Failed;
+    _failure = failure;
     _error = std::move(error);
     _body.clear();
     Release();

@@ -36,6 +36,18 @@ bool IsCorruptCode(int rc)
     return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
 }
 
+// While the file is only being read and checked, two more codes mean damage: a plain error, as
+// SQLite says "unsupported file format" for a header whose schema format bytes are garbage (none
+// of the statements that read the file fails for any other reason), and running out of memory,
+// which reading a few kilobytes of settings only does when the file claims absurd sizes (left as
+// it is, such a file would stop every save on every run). Permissions, locks and the disk have
+// codes of their own.
+bool IsUnreadableCode(int rc)
+{
+    const int primary = rc & 0xff;
+    return IsCorruptCode(rc) || primary == SQLITE_ERROR || primary == SQLITE_NOMEM;
+}
+
 fs::path WithSuffix(const fs::path& path, const char* suffix)
 {
     fs::path result = path;
@@ -391,7 +403,8 @@ PreferenceFile::Check PreferenceFile::ConnectOnce(bool immutable, std::string& m
         rc = FirstText(_db, "SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name = 'prefs'", tables);
     }
     if (rc != SQLITE_OK) {
-        return fail(rc);
+        const Check check = fail(rc);
+        return check == Check::Failed && IsUnreadableCode(rc) ? Check::Unreadable : check;
     }
     if (verdict != "ok") {
         // SQLite lists the problems on several lines; the log takes one.
@@ -466,7 +479,7 @@ PreferenceFile::Check PreferenceFile::ReadAll(PreferenceMap& values, std::string
     Statement select(_db, "SELECT key, kind, value FROM prefs");
     if (select.PrepareResult() != SQLITE_OK) {
         message = ErrorText(select.PrepareResult());
-        return IsCorruptCode(select.PrepareResult()) ? Check::Unreadable : Check::Failed;
+        return IsUnreadableCode(select.PrepareResult()) ? Check::Unreadable : Check::Failed;
     }
     int skipped = 0;
     int rc;
@@ -486,7 +499,7 @@ PreferenceFile::Check PreferenceFile::ReadAll(PreferenceMap& values, std::string
     if (rc != SQLITE_DONE) {
         message = ErrorText(rc);
         values.clear();
-        return IsCorruptCode(rc) ? Check::Unreadable : Check::Failed;
+        return IsUnreadableCode(rc) ? Check::Unreadable : Check::Failed;
     }
     if (skipped > 0) {
         AppendNote(note, "ignored " + std::to_string(skipped) +

@@ -17,12 +17,10 @@ void PreferenceStore::SetCurrent(PreferenceStore* store) { g_currentStore = stor
 
 PreferenceStore::~PreferenceStore() { Detach(); }
 
-PreferenceStore::OpenOutcome PreferenceStore::Open(const std::filesystem::path& dataDir)
+void PreferenceStore::TakeSavedValues(PreferenceMap saved)
 {
-    PreferenceFile::OpenResult opened = _file.Open(dataDir);
-
-    // What the game sees: the saved values, then whatever was changed before the store opened.
-    _values = std::move(opened.values);
+    // What the game sees: the saved values, then whatever was changed before they were read.
+    _values = std::move(saved);
     if (_deleteAllPending) {
         _values.clear();
     }
@@ -33,6 +31,13 @@ PreferenceStore::OpenOutcome PreferenceStore::Open(const std::filesystem::path& 
             _values.erase(key);
         }
     }
+}
+
+PreferenceStore::OpenOutcome PreferenceStore::Open(const std::filesystem::path& dataDir)
+{
+    _dataDir = dataDir;
+    PreferenceFile::OpenResult opened = _file.Open(dataDir);
+    TakeSavedValues(std::move(opened.values));
 
     const std::string path = _file.Path().string();
     const std::string note = opened.note.empty() ? std::string() : " (" + opened.note + ")";
@@ -134,6 +139,9 @@ PreferenceStore::SaveResult PreferenceStore::Save()
     if (!HasUnsavedChanges()) {
         return {true, {}};
     }
+    if (_file.Status() == PreferenceFile::OpenStatus::Unavailable && !_dataDir.empty()) {
+        RetryOpen();
+    }
     PreferenceFile::CommitResult commit = _file.Commit(_deleteAllPending, _pending);
     if (!commit.ok && commit.corrupt) {
         // Damaged under a running game: what the game holds is the whole truth, so it goes into a
@@ -168,6 +176,27 @@ PreferenceStore::SaveResult PreferenceStore::Save()
         Log::Info("Preferences: saved to " + _file.Path().string() + " again");
     }
     return {true, {}};
+}
+
+void PreferenceStore::RetryOpen()
+{
+    // The store had no usable file when it opened (the disk was full when it had to be created,
+    // the folder could not be made yet): try again at each save, so the run's progress is kept
+    // once the cause is gone. Nothing was read then, so what the file holds now goes under every
+    // change the game made, as for changes made before Open(). A failed try stays quiet (the
+    // failure was logged when the store opened).
+    PreferenceFile::OpenResult opened = _file.Open(_dataDir);
+    if (opened.status == PreferenceFile::OpenStatus::Unavailable) {
+        return;
+    }
+    TakeSavedValues(std::move(opened.values));
+    const std::string path = _file.Path().string();
+    if (opened.status == PreferenceFile::OpenStatus::Recovered) {
+        Log::Warning("Preferences: the store file " + path + " could not be read (" + opened.message +
+                     "); it was moved aside as " + path + ".corrupt and the settings of this run are saved into a new file");
+    } else {
+        Log::Info("Preferences: the store file " + path + " can be used now; the settings of this run are saved into it");
+    }
 }
 
 void PreferenceStore::SaveFromEngine()

@@ -38,7 +38,8 @@ public:
         StartedFromDefaults,
         /// The saved values were read, but the file cannot be written now; each Save() retries.
         ReadOnly,
-        /// No store file can be used: nothing was read and every Save() fails.
+        /// No store file can be used: nothing was read and Save() fails. Each Save() tries to
+        /// open the file again; once it can, what the file holds goes under the run's changes.
         MemoryOnly,
     };
 
@@ -113,9 +114,13 @@ public:
 
 private:
     void Put(std::string_view key, PreferenceValue value);
+    void TakeSavedValues(PreferenceMap saved);
+    void RetryOpen();
     void SaveFromEngine();
 
     PreferenceFile _file;
+    /// The data folder given to Open() (empty: none).
+    std::filesystem::path _dataDir;
     /// Every value as the game sees it: saved ones with pending changes applied.
     PreferenceMap _values;
     /// Changes since the last successful save, applied after a pending delete-all.

@@ -16,6 +16,8 @@ namespace engine {
 class Texture {
 public:
     enum class Filter { Point, Bilinear };
+    /// What texture coordinates outside [0, 1] read: the edge pixels, or the image tiled again.
+    enum class Wrap { Clamp, Repeat };
 
     Texture(int width, int height, glm::vec4 fill = glm::vec4(0.0f));
     ~Texture();
@@ -28,6 +30,9 @@ public:
     void SetName(std::string name) { _name = std::move(name); }
     Filter GetFilter() const { return _filter; }
     void SetFilter(Filter filter) { _filter = filter; ++_version; }
+    Wrap GetWrap() const { return _wrap; }
+    /// Clamp by default; Repeat for surfaces whose coordinates run on (a scrolling pattern).
+    void SetWrap(Wrap wrap) { _wrap = wrap; ++_version; }
 
     /// Colour at (x, y), row 0 at the bottom; outside the image reads the nearest edge pixel.
     glm::vec4 GetPixel(int x, int y) const;
@@ -76,6 +81,7 @@ private:
     int _height;
     std::string _name;
     Filter _filter = Filter::Bilinear;
+    Wrap _wrap = Wrap::Clamp;
     std::vector<std::uint8_t> _pixels;
     std::uint64_t _version = 1;
     mutable unsigned _gpuHandle = 0;

@@ -153,7 +153,9 @@ engine::Task<std::optional<PrivacyTrackingConsent::TrackingResponse>> PrivacyTra
         if (request->IsDone()) {
             break;
         }
-        co_await engine::Delay(RequestCheckIntervalSec, engine::DelayTime::Unscaled);
+        // The last check falls on the time limit rather than up to a whole interval after it, so
+        // that a request that never ends gives the fallback at 3 s, not 3.1 s.
+        co_await engine::Delay(std::min(RequestCheckIntervalSec, request->SecondsLeft()), engine::DelayTime::Unscaled);
     }
     if (request->GetState() != engine::HttpRequest::State::Succeeded) {
         engine::Log::Info("#QVL: the region request failed (" + request->Error() +

@@ -4,6 +4,9 @@
 #include "game/core/CoreComponentsInstaller.h"
 #include "game/flow/GameSceneHolder.h"
 
+#include <string>
+#include <utility>
+
 namespace game {
 
 ProjectStart StartProject(engine::SceneManager& scenes)
@@ -12,7 +15,10 @@ ProjectStart StartProject(engine::SceneManager& scenes)
     if (!holder.holder) {
         return {nullptr, holder.error};
     }
-    // TODO(lead): refuse unregistered names here (CheckScenesRegistered) once "Game" is registered.
+    // A content scene name that no builder registers would only fail at the first scene change.
+    if (std::string error = holder.holder->CheckScenesRegistered(scenes); !error.empty()) {
+        return {nullptr, std::move(error)};
+    }
     return {PEL::Installer::CoreComponentsInstaller(holder.holder).BuildProjectContainer(scenes), {}};
 }
 

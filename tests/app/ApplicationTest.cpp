@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -24,8 +25,10 @@ class ApplicationTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // The process id keeps suites that run at the same time (debug and asan) apart.
         folder = fs::temp_directory_path() /
-                 ("pelorin-app-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+                 ("pelorin-app-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                  "-" + std::to_string(::getpid()));
         fs::remove_all(folder);
         fs::create_directories(folder);
     }
@@ -97,6 +100,32 @@ TEST_F(ApplicationTest, BadInputsStopWithStatusTwo)
     app::Options badEvents = Headless();
     badEvents.eventsFile = (folder / "no-such-folder" / "events.jsonl").string();
     EXPECT_EQ(app::Application(badEvents).Run(), 2);
+}
+
+TEST_F(ApplicationTest, RunsPlayOnWithAStoreThatCannotBeUsed)
+{
+    const struct {
+        const char* name;
+        /// Spoils the data folder before the run.
+        void (*spoil)(const fs::path& dataDir);
+        const char* logged;
+    } cases[] = {
+        {"damaged store file",
+         [](const fs::path& dataDir) {
+             fs::create_directories(dataDir);
+             std::ofstream(dataDir / "prefs.sqlite", std::ios::binary) << std::string(3000, '\x5a');
+         },
+         ".corrupt"},
+        {"data folder is a file", [](const fs::path& dataDir) { std::ofstream(dataDir) << "x"; }, "memory only"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(folder / "data");
+        c.spoil(folder / "data");
+        test::LogCapture log;
+        EXPECT_EQ(app::Application(Headless()).Run(), 0);
+        EXPECT_TRUE(log.Contains(c.logged));
+    }
 }
 
 TEST_F(ApplicationTest, OffscreenScreenshotIsWritten)

@@ -34,6 +34,8 @@ TEST(ReplayScriptTest, BadFilesNameTheField)
         {R"({"events": [{"frame": 1, "stroke": [[0, 0]], "framesPerPoint": 0}]})", "events[0].framesPerPoint"},
         {R"({"events": [{"frame": 1, "click": ""}]})", "events[0].click"},
         {R"({"events": [{"frame": 1, "pointer": "down", "world": [1e999, 0]}]})", "(file)"},
+        {R"({"events": [{"frame": 1, "pointer": "down", "world": [3.5e38, 0]}]})", "events[0].world"},
+        {R"({"events": [{"frame": 1, "stroke": [[0, 0], [0, -1e300]]}]})", "events[0].stroke[1]"},
     };
     for (const Case& c : cases) {
         const auto result = ReplayScript::Parse(c.text, "r.json");

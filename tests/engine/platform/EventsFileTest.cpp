@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -23,7 +24,9 @@ std::vector<nlohmann::json> ReadLines(const std::string& path)
 
 TEST(EventsFileTest, LogLinesAndScenesCarryFrameAndGameTime)
 {
-    const std::string path = (std::filesystem::temp_directory_path() / "pelorin_events_test.jsonl").string();
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("pelorin_events_test_" + std::to_string(::getpid()) + ".jsonl"))
+                                 .string();
     test::LogCapture mute;
     test::SceneTestContext context;
     context.Scenes().Register("Game", [](engine::Scene&) {});

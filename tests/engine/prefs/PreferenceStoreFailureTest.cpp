@@ -2,13 +2,19 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <fcntl.h>
+#include <sched.h>
 #include <sys/fsuid.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -78,6 +84,68 @@ private:
     void (*_oldHandler)(int) = nullptr;
 };
 
+// A small file system of its own (a tmpfs) at `where`, mounted in a mount namespace private to
+// this test process, so nobody else sees it and it goes away with the process whatever happens.
+// Needs root (CAP_SYS_ADMIN); Mounted() says whether it worked and Why() why not.
+class ScopedSmallDisk {
+public:
+    ScopedSmallDisk(const fs::path& where, const char* size)
+        : _where(where)
+    {
+        fs::create_directories(where);
+        if (::unshare(CLONE_NEWNS) != 0) {
+            _why = std::string("unshare(CLONE_NEWNS): ") + std::strerror(errno);
+            return;
+        }
+        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+            _why = std::string("making mounts private: ") + std::strerror(errno);
+            return;
+        }
+        const std::string options = std::string("size=") + size;
+        if (::mount("pelorin-test", where.c_str(), "tmpfs", 0, options.c_str()) != 0) {
+            _why = std::string("mounting a tmpfs: ") + std::strerror(errno);
+            return;
+        }
+        _mounted = true;
+    }
+    ~ScopedSmallDisk()
+    {
+        if (_mounted) {
+            ::umount2(_where.c_str(), MNT_DETACH);
+        }
+    }
+    ScopedSmallDisk(const ScopedSmallDisk&) = delete;
+    ScopedSmallDisk& operator=(const ScopedSmallDisk&) = delete;
+
+    bool Mounted() const { return _mounted; }
+    const std::string& Why() const { return _why; }
+
+    /// Writes a file of zeros until the file system is full; returns the error that stopped it.
+    int Fill(const fs::path& file) const
+    {
+        const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd < 0) {
+            return errno;
+        }
+        const std::string block(4096, '\0');
+        int error = 0;
+        for (;;) {
+            const ssize_t n = ::write(fd, block.data(), block.size());
+            if (n < 0) {
+                error = errno;
+                break;
+            }
+        }
+        ::close(fd);
+        return error;
+    }
+
+private:
+    fs::path _where;
+    bool _mounted = false;
+    std::string _why;
+};
+
 constexpr int kSavedKeys = 300;
 
 std::string KeyName(int i) { return "key." + std::to_string(i); }
@@ -118,6 +186,15 @@ std::string RandomBytes(std::size_t count, unsigned seed)
         c = static_cast<char>(random() & 0xff);
     }
     return bytes;
+}
+
+// Overwrites the 4-byte big-endian header field at `offset` of a store file.
+std::string SetHeaderField(std::string file, std::size_t offset, std::uint32_t value)
+{
+    for (int i = 0; i < 4; ++i) {
+        file.at(offset + i) = static_cast<char>((value >> (24 - 8 * i)) & 0xff);
+    }
+    return file;
 }
 
 // Overwrites the b-tree page header of the 1-based page `page` with bytes no page type has.
@@ -206,6 +283,9 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"DamagedTableRoot", [](const std::string& file) { return DamagePage(file, 2); }},
         DamageCase{"DamagedLastPage",
                    [](const std::string& file) { return DamagePage(file, file.size() / PageSize(file)); }},
+        // Header fields SQLite refuses with a plain error rather than a corruption code.
+        DamageCase{"UnknownSchemaFormat", [](const std::string& file) { return SetHeaderField(file, 44, 0x20612064); }},
+        DamageCase{"UnknownTextEncoding", [](const std::string& file) { return SetHeaderField(file, 56, 7); }},
         DamageCase{"GarbageAfterHeader",
                    [](const std::string& file) { return file.substr(0, 100) + RandomBytes(file.size() - 100, 3); }}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -354,6 +434,77 @@ TEST_F(PreferenceStoreFailureTest, FullDiskFailsSavesAndKeepsOldFileAndNewValues
     ASSERT_EQ(reopened.Open(folder.Dir()), Outcome::Loaded);
     EXPECT_EQ(reopened.GetInt("stage"), 4);
     EXPECT_EQ(reopened.GetString("long").size(), 20000u);
+}
+
+TEST_F(PreferenceStoreFailureTest, FullFileSystemFailsSavesAndKeepsOldFileAndNewValues)
+{
+    ScopedSmallDisk disk(folder.Root() / "disk", "256k");
+    if (!disk.Mounted()) {
+        GTEST_SKIP() << "no small file system to fill (" << disk.Why() << "); the file-size limit test covers it";
+    }
+    const fs::path dataDir = folder.Root() / "disk" / "data";
+    const fs::path filler = folder.Root() / "disk" / "filler";
+    PreferenceStore store;
+    ASSERT_EQ(store.Open(dataDir), Outcome::Loaded);
+    store.SetInt("stage", 3);
+    store.SetString("name", "old");
+    ASSERT_TRUE(store.Save());
+
+    ASSERT_EQ(disk.Fill(filler), ENOSPC);
+    store.SetInt("stage", 4);
+    store.SetString("long", std::string(20000, 'x'));
+    const PreferenceStore::SaveResult failed = store.Save();
+    EXPECT_FALSE(failed.ok);
+    EXPECT_NE(failed.message.find("full"), std::string::npos) << failed.message;
+    EXPECT_FALSE(store.Save().ok);
+    EXPECT_EQ(log.Count(engine::LogLevel::Error), 1u);
+    EXPECT_FALSE(fs::exists(dataDir / "prefs.sqlite.corrupt")) << "a full disk is no damage";
+    // The game goes on with what it has.
+    EXPECT_EQ(store.GetInt("stage"), 4);
+    EXPECT_TRUE(store.HasUnsavedChanges());
+    {
+        PreferenceStore reader;
+        ASSERT_EQ(reader.Open(dataDir), Outcome::Loaded);
+        EXPECT_EQ(reader.GetInt("stage"), 3);
+        EXPECT_EQ(reader.GetString("name"), "old");
+        EXPECT_FALSE(reader.HasKey("long"));
+    }
+
+    fs::remove(filler);
+    ASSERT_TRUE(store.Save());
+    EXPECT_TRUE(log.Contains("again"));
+    PreferenceStore reopened;
+    ASSERT_EQ(reopened.Open(dataDir), Outcome::Loaded);
+    EXPECT_EQ(reopened.GetInt("stage"), 4);
+    EXPECT_EQ(reopened.GetString("long").size(), 20000u);
+}
+
+TEST_F(PreferenceStoreFailureTest, FirstRunOnAFullFileSystemSavesOnceThereIsRoom)
+{
+    ScopedSmallDisk disk(folder.Root() / "disk", "128k");
+    if (!disk.Mounted()) {
+        GTEST_SKIP() << "no small file system to fill (" << disk.Why() << ")";
+    }
+    const fs::path dataDir = folder.Root() / "disk" / "data";
+    const fs::path filler = folder.Root() / "disk" / "filler";
+    fs::create_directories(dataDir);
+    ASSERT_EQ(disk.Fill(filler), ENOSPC);
+
+    PreferenceStore store;
+    ASSERT_EQ(store.Open(dataDir), Outcome::MemoryOnly);
+    EXPECT_EQ(log.Count(engine::LogLevel::Error), 1u);
+    store.SetInt("stage", 2);
+    EXPECT_FALSE(store.Save().ok);
+    EXPECT_EQ(store.GetInt("stage"), 2);
+    EXPECT_EQ(Problems(), 1u) << "a failed retry is not said again";
+
+    fs::remove(filler);
+    ASSERT_TRUE(store.Save());
+    EXPECT_TRUE(log.Contains("can be used now"));
+    EXPECT_EQ(store.GetInt("stage"), 2);
+    PreferenceStore reopened;
+    ASSERT_EQ(reopened.Open(dataDir), Outcome::Loaded);
+    EXPECT_EQ(reopened.GetInt("stage"), 2);
 }
 
 TEST_F(PreferenceStoreFailureTest, WithoutAUsableFolderTheStoreRunsInMemory)

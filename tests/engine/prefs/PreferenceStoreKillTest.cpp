@@ -8,8 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <cstdint>
@@ -29,9 +29,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kKills = 200;
-constexpr int kMaxDelayMicroseconds = 20000;
-constexpr int kLongestDelayMicroseconds = 1000000;
+constexpr int kKills = 500;
+// Kills land anywhere from the start of the child to this long after its first save returned
+// (or as long again as it took to get there, when that is longer: sanitizer builds start slowly),
+// so they catch it starting, opening, creating the file and in the middle of its saves.
+constexpr std::chrono::microseconds kSavingWindow{20000};
 // Every so many rounds the child starts in an empty folder, so some kills land while it creates
 // the store file.
 constexpr int kFreshFolderEvery = 25;
@@ -92,6 +94,20 @@ public:
         return false;
     }
 
+    /// Waits until the child has printed its first line (its first save returned); false if it
+    /// ended first.
+    bool WaitForFirstSave()
+    {
+        char c = 0;
+        ssize_t n;
+        while ((n = ::read(_out, &c, 1)) == 1 || (n < 0 && errno == EINTR)) {
+            if (n == 1 && c == '\n') {
+                return true;
+            }
+        }
+        return false;
+    }
+
     /// The last counter the child printed (it printed each only after its Save returned).
     std::optional<std::int64_t> LastPrinted()
     {
@@ -136,6 +152,27 @@ std::string IntegrityCheck(const fs::path& file)
     return verdict;
 }
 
+// How long a child takes from its start to its first returned save in an empty folder (the
+// slowest of a few tries).
+std::chrono::microseconds TimeToFirstSave(const fs::path& dataDir)
+{
+    std::chrono::microseconds slowest{0};
+    for (int i = 0; i < 3; ++i) {
+        fs::remove_all(dataDir);
+        const auto start = std::chrono::steady_clock::now();
+        Child child(dataDir);
+        if (!child.Started() || !child.WaitForFirstSave()) {
+            ADD_FAILURE() << "the child never saved";
+            break;
+        }
+        slowest = std::max(slowest, std::chrono::duration_cast<std::chrono::microseconds>(
+                                        std::chrono::steady_clock::now() - start));
+        child.Kill();
+    }
+    fs::remove_all(dataDir);
+    return slowest;
+}
+
 TEST(PreferenceStoreKillTest, KilledSaverLeavesOneWholeSaveNoOlderThanTheLastReturned)
 {
     test::TempDataFolder folder;
@@ -144,10 +181,9 @@ TEST(PreferenceStoreKillTest, KilledSaverLeavesOneWholeSaveNoOlderThanTheLastRet
     const unsigned seed = seedText ? static_cast<unsigned>(std::strtoul(seedText, nullptr, 10)) : std::random_device{}();
     SCOPED_TRACE("PELORIN_KILL_SEED=" + std::to_string(seed));
     std::mt19937 random(seed);
-    // The child's start-up takes longer on a loaded machine: whenever a kill lands before the
-    // first save returned, the next delays may run a quarter longer, so that most kills still
-    // catch the child in the middle of its saving however slow it starts.
-    int maxDelay = kMaxDelayMicroseconds;
+    const std::chrono::microseconds startup = TimeToFirstSave(folder.Dir());
+    ASSERT_GT(startup.count(), 0);
+    std::uniform_int_distribution<std::int64_t> delay(0, (startup + std::max(kSavingWindow, startup)).count());
 
     // The value the file held after the previous kill (0: no save yet).
     std::int64_t stored = 0;
@@ -160,8 +196,7 @@ TEST(PreferenceStoreKillTest, KilledSaverLeavesOneWholeSaveNoOlderThanTheLastRet
         }
         Child child(folder.Dir());
         ASSERT_TRUE(child.Started());
-        std::this_thread::sleep_for(
-            std::chrono::microseconds(std::uniform_int_distribution<int>(0, maxDelay)(random)));
+        std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
         ASSERT_TRUE(child.Kill());
         const std::optional<std::int64_t> printed = child.LastPrinted();
 
@@ -171,8 +206,6 @@ TEST(PreferenceStoreKillTest, KilledSaverLeavesOneWholeSaveNoOlderThanTheLastRet
             ASSERT_GT(*printed, stored) << "the child should go on from the stored counter";
             floor = *printed;
             ++killedAfterSaves;
-        } else {
-            maxDelay = std::min(maxDelay + maxDelay / 4, kLongestDelayMicroseconds);
         }
         ASSERT_FALSE(fs::exists(folder.File().string() + ".corrupt")) << "a killed save left a damaged file";
         if (!fs::exists(folder.File())) {

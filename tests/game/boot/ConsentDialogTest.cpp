@@ -131,6 +131,37 @@ TEST_F(ConsentDialogTest, ClickingALinkOpensItAndClickingBesideOpensNothing)
     launch.context.engine.SetPointerSource(nullptr);
 }
 
+// The message comes from the region endpoint, links and all: a click hands only a well-formed
+// web address to the opener, exactly as the message has it.
+TEST_F(ConsentDialogTest, LinksInTheRegionMessageReachTheOpenerOnlyWhenWellFormed)
+{
+    Launch launch(store);
+    HandPointer pointer;
+    launch.context.engine.SetPointerSource(&pointer);
+    Show(launch, "<link=https://example.com/w/A_(b);c&d=1>good</link>\n<link=https://example.com/$(id)>dollar</link>\n"
+                 "<link=https://example.com/`id`>tick</link>\n<link=file:///etc/passwd>file</link>\n"
+                 "<link=-oProxyCommand=x>dash</link>\n<link=/etc/passwd>path</link>");
+    engine::GameObject* messageObject = launch.context.Scenes().FindObject("ConsentDialog/Window/Message");
+    ASSERT_NE(messageObject, nullptr);
+    auto* message = messageObject->GetComponent<engine::RichLabel>();
+    const engine::UiRect rect = engine::RectTransform::SpaceOf(*messageObject).rect;
+    std::map<std::string, glm::vec2> points;
+    for (float y = rect.min.y + 2.0f; y < rect.max.y; y += 4.0f) {
+        for (float x = rect.min.x + 2.0f; x < rect.max.x; x += 8.0f) {
+            if (const std::string link = message->LinkAt({x, y}); !link.empty()) {
+                points.emplace(link, glm::vec2(x, y));
+            }
+        }
+    }
+    ASSERT_EQ(points.size(), 6u);
+    for (const auto& [link, at] : points) {
+        pointer.Tap(launch.context, at);
+    }
+    EXPECT_EQ(launch.opened, (std::vector<std::vector<std::string>>{{"xdg-open", "https://example.com/w/A_(b);c&d=1"}}));
+    EXPECT_TRUE(log.Contains("Link refused"));
+    launch.context.engine.SetPointerSource(nullptr);
+}
+
 TEST_F(ConsentDialogTest, ALinkThatIsNotAWebAddressIsRefused)
 {
     Launch launch(store);

@@ -46,14 +46,15 @@ struct FlowRun {
     double seconds = 0.0;
 };
 
-FlowRun RunFlow(Launch& launch, const test::LocalEndpoint& endpoint, bool hasOptInDefault, Player player,
-                bool trustCa = true, bool optInDefault = true)
+/// One run of the consent flow in a launch, against the region endpoint at `domain`.
+FlowRun RunFlowAt(Launch& launch, const std::string& domain, const std::string& caFile, bool hasOptInDefault,
+                  Player player, bool optInDefault)
 {
     auto calls = std::make_shared<std::vector<std::string>>();
     PrivacyTrackingConsent::Tools tools{std::make_shared<RecordingTool>("A", calls),
                                         std::make_shared<RecordingTool>("B", calls)};
-    QV::PTT::PrivacyTrackingDeveloperInfo info("Vantrel", endpoint.Domain(), "https://example.com/privacy",
-                                               "https://example.com/terms", trustCa ? endpoint.CaFile() : "");
+    QV::PTT::PrivacyTrackingDeveloperInfo info("Vantrel", domain, "https://example.com/privacy",
+                                               "https://example.com/terms", caFile);
     launch.context.CreateScene("Boot");
     auto consent = PrivacyTrackingConsent::Create(
         tools, info, [](engine::Scene& scene) -> engine::GameObject& { return QV::QVL::BuildDefaultDialog(scene); });
@@ -74,6 +75,12 @@ FlowRun RunFlow(Launch& launch, const test::LocalEndpoint& endpoint, bool hasOpt
     run.completed = done && task.IsSucceeded();
     run.calls = *calls;
     return run;
+}
+
+FlowRun RunFlow(Launch& launch, const test::LocalEndpoint& endpoint, bool hasOptInDefault, Player player,
+                bool trustCa = true, bool optInDefault = true)
+{
+    return RunFlowAt(launch, endpoint.Domain(), trustCa ? endpoint.CaFile() : "", hasOptInDefault, player, optInDefault);
 }
 
 class ConsentFlowTest : public ::testing::Test {
@@ -177,17 +184,76 @@ TEST_F(ConsentFlowTest, BadAnswersFallBackToTheDefaultAndAskAgainNextTime)
     }
 }
 
-TEST_F(ConsentFlowTest, AStalledRequestEndsAfterThreeSecondsWithTheFallback)
+// An endpoint at fault, each way: the flow ends with the fallback of a failed request (approval
+// as the default, no dialog, the next launch asks again), for the reason logged. How long each
+// takes and how much CPU its frames use is measured by bench/region_faults.
+TEST_F(ConsentFlowTest, RegionRequestFaultsEndWithTheFallback)
 {
-    test::LocalEndpoint endpoint(Answer{.message = "Agree?", .delaySeconds = 4.0});
+    constexpr std::size_t kTenMiB = 10 * 1024 * 1024;
+    struct Case {
+        const char* name;
+        Answer answer;
+        const char* reason; // in the log line of the failed request
+        const tools::TestCertificates* certificates = &test::SharedCertificates();
+    };
+    const Case cases[] = {
+        {"answers after the limit", Answer{.message = "Agree?", .delaySeconds = 4.0}, "timed out after 3000 ms"},
+        {"never answers", Answer{.silent = true}, "timed out after 3000 ms"},
+        {"one byte every half second", Answer{.message = "Agree?", .trickleSeconds = 0.5}, "timed out after 3000 ms"},
+        {"redirect to http", Answer{.redirect = "http://127.0.0.1:9/apps/tracking/"}, "other than https"},
+        {"redirect to file:", Answer{.redirect = "file:///etc/passwd"}, "other than https"},
+        {"four redirects", Answer{.message = "Agree?", .redirects = 4}, "too many redirects"},
+        {"10 MiB with a Content-Length", Answer{.bodyBytes = kTenMiB}, "larger than"},
+        {"10 MiB without a Content-Length", Answer{.bodyBytes = kTenMiB, .contentLength = false}, "larger than"},
+        {"certificate for another host name", Answer{.message = "Agree?"}, "subject name",
+         &test::OtherHostCertificates()},
+    };
+    // Whether a log line written since line `from` holds `text`.
+    const auto loggedSince = [this](std::size_t from, std::string_view text) {
+        for (std::size_t i = from; i < log.Lines().size(); ++i) {
+            if (log.Lines()[i].second.find(text) != std::string::npos) {
+                return true;
+            }
+        }
+        return false;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        store.DeleteAll();
+        test::LocalEndpoint endpoint(c.answer, *c.certificates);
+        const std::size_t from = log.Lines().size();
+        Launch launch(store);
+        const FlowRun run = RunFlow(launch, endpoint, false, Player::Agree);
+        ASSERT_TRUE(run.completed);
+        EXPECT_FALSE(run.dialogShown);
+        EXPECT_EQ(store.GetInt(Prefs::TrackingApprovedPlayerPrefsKey, -1), 1);
+        EXPECT_FALSE(store.HasKey(Prefs::ConsentDialogShownPlayerPrefsKey));
+        EXPECT_EQ(run.calls, (std::vector<std::string>{"A.Init(true)", "B.Init(true)"}));
+        EXPECT_TRUE(loggedSince(from, "the region request failed")) << c.name;
+        EXPECT_TRUE(loggedSince(from, c.reason)) << c.name;
+    }
+
+    // Nothing listening on the port at all.
+    store.DeleteAll();
+    test::ClosedPort closed;
+    const std::size_t from = log.Lines().size();
     Launch launch(store);
-    const FlowRun run = RunFlow(launch, endpoint, false, Player::Agree);
+    const FlowRun run = RunFlowAt(launch, closed.Domain(), test::SharedCertificates().caFile.string(), false,
+                                  Player::Agree, true);
     ASSERT_TRUE(run.completed);
-    EXPECT_FALSE(run.dialogShown);
-    EXPECT_GT(run.seconds, 2.9);
-    EXPECT_LT(run.seconds, 3.9);
     EXPECT_EQ(store.GetInt(Prefs::TrackingApprovedPlayerPrefsKey, -1), 1);
     EXPECT_FALSE(store.HasKey(Prefs::ConsentDialogShownPlayerPrefsKey));
+    EXPECT_TRUE(loggedSince(from, "the region request failed (Couldn't connect"));
+}
+
+TEST_F(ConsentFlowTest, ThreeRedirectsStillReachTheDialog)
+{
+    test::LocalEndpoint endpoint(Answer{.message = "Agree?", .redirects = 3});
+    Launch launch(store);
+    const FlowRun run = RunFlow(launch, endpoint, false, Player::Disagree);
+    ASSERT_TRUE(run.completed);
+    EXPECT_TRUE(run.dialogShown);
+    EXPECT_EQ(store.GetInt(Prefs::TrackingApprovedPlayerPrefsKey, -1), 0);
 }
 
 TEST_F(ConsentFlowTest, TheDialogShowsTheMessageWithTheDeveloperInfo)

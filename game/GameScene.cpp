@@ -1,0 +1,300 @@
+#include "game/GameScene.h"
+
+#include <cmath>
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include <glm/trigonometric.hpp>
+
+#include "engine/di/Container.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/platform/Log.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/PrimitiveMesh.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/render/Texture.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneManager.h"
+#include "game/core/GameDataManager.h"
+#include "game/core/PelorinInstaller.h"
+#include "game/core/PhaseEventsPresenter.h"
+#include "game/core/StageDrawerPresenter.h"
+#include "game/core/StageFieldCamera.h"
+#include "game/core/StageManager.h"
+#include "game/core/StagePresenter.h"
+#include "game/debug/DebugControls.h"
+#include "game/drawing/CreateDrawMesh.h"
+#include "game/input/FingerSprite.h"
+#include "game/input/InputPointer.h"
+#include "game/input/TapPresenter.h"
+#include "game/play/LavaSurface.h"
+#include "game/play/MagmaPresenter.h"
+#include "game/play/SmokeEffect.h"
+#include "game/player/CreatePlayer.h"
+#include "game/player/PlayerPresenter.h"
+#include "game/screens/GameOverlays.h"
+
+namespace game {
+namespace {
+
+using PEL::Data::StageBox;
+using PEL::Data::StageData;
+using PEL::Data::StageField;
+
+/// Layer of the NG areas: the drawer's screen ray looks for them there.
+constexpr int kNgAreaLayer = 6;
+/// The camera stands this far in front of the drawing plane.
+constexpr float kCameraDistance = 20.0f;
+/// How deep (along z) ground pieces and obstacles are: thick enough to read as blocks.
+constexpr float kBlockDepth = 2.0f;
+
+std::shared_ptr<engine::Texture> VerticalGradient(const char* name, glm::vec4 bottom, glm::vec4 top)
+{
+    auto texture = std::make_shared<engine::Texture>(2, 64);
+    texture->SetName(name);
+    for (int y = 0; y < 64; ++y) {
+        const float t = static_cast<float>(y) / 63.0f;
+        for (int x = 0; x < 2; ++x) {
+            texture->SetPixel(x, y, bottom + (top - bottom) * t);
+        }
+    }
+    texture->Apply();
+    return texture;
+}
+
+/// Diagonal warning stripes for the NG areas.
+std::shared_ptr<engine::Texture> StripeTexture()
+{
+    constexpr int kSize = 32;
+    auto texture = std::make_shared<engine::Texture>(kSize, kSize);
+    texture->SetName("NgStripes");
+    texture->SetWrap(engine::Texture::Wrap::Repeat);
+    for (int y = 0; y < kSize; ++y) {
+        for (int x = 0; x < kSize; ++x) {
+            const bool stripe = ((x + y) / 8) % 2 == 0;
+            texture->SetPixel(x, y, stripe ? glm::vec4(1.0f, 1.0f, 1.0f, 1.0f) : glm::vec4(1.0f, 1.0f, 1.0f, 0.35f));
+        }
+    }
+    texture->Apply();
+    return texture;
+}
+
+/// The materials every stage shares (one set per build of the scene).
+struct StageLook {
+    std::shared_ptr<engine::Mesh> cube = engine::CreatePrimitiveMesh(engine::PrimitiveType::Cube);
+    std::shared_ptr<engine::Material> ground = engine::Material::Create({0.46f, 0.52f, 0.62f, 1.0f});
+    std::shared_ptr<engine::Material> obstacle = engine::Material::Create({0.30f, 0.31f, 0.40f, 1.0f});
+    std::shared_ptr<engine::Material> ngArea;
+
+    StageLook()
+    {
+        ground->name = "Ground";
+        obstacle->name = "Obstacle";
+        ngArea = engine::Material::Create({0.95f, 0.22f, 0.30f, 0.45f}, false);
+        ngArea->name = "NgArea";
+        ngArea->transparent = true;
+        ngArea->texture = StripeTexture();
+    }
+};
+
+engine::GameObject& AddBlock(engine::Scene& scene, engine::GameObject& parent, const std::string& name,
+                             const StageBox& box, float depth, const std::shared_ptr<engine::Mesh>& mesh,
+                             const std::shared_ptr<engine::Material>& material)
+{
+    engine::GameObject& object = scene.CreateObject(name, &parent.transform());
+    object.transform().SetPosition({box.position.x, box.position.y, 0.0f});
+    object.transform().SetEulerAngles({0.0f, 0.0f, box.rotation});
+    object.transform().SetLocalScale({box.size.x, box.size.y, depth});
+    object.AddComponent<engine::MeshFilter>(mesh);
+    object.AddComponent<engine::MeshRenderer>(material);
+    object.AddComponent<engine::BoxCollider>();
+    return object;
+}
+
+PEL::Presenter::StagePresenter& BuildStage(engine::Scene& scene, engine::GameObject& parent, const StageData& data,
+                                           std::size_t index, const StageLook& look)
+{
+    char name[16];
+    std::snprintf(name, sizeof name, "Stage%02zu", index + 1);
+    engine::GameObject& root = scene.CreateObject(name, &parent.transform());
+
+    engine::GameObject& start = scene.CreateObject("JumpStartPosition", &root.transform());
+    start.transform().SetPosition({data.start.x, data.start.y, 0.0f});
+
+    for (std::size_t i = 0; i < data.ground.size(); ++i) {
+        AddBlock(scene, root, "Ground" + std::to_string(i), data.ground[i], kBlockDepth, look.cube, look.ground)
+            .SetTag("Ground");
+    }
+    for (std::size_t i = 0; i < data.obstacles.size(); ++i) {
+        AddBlock(scene, root, "Obstacle" + std::to_string(i), data.obstacles[i], kBlockDepth, look.cube, look.obstacle)
+            .SetTag("Obstacle");
+    }
+    for (std::size_t i = 0; i < data.ngAreas.size(); ++i) {
+        // Thin, a trigger (it refuses drawing and blocks nothing), and just behind the drawing plane
+        // and the blocks, so that the character and the stroke are seen in front of it.
+        engine::GameObject& area = AddBlock(scene, root, "NgArea" + std::to_string(i), data.ngAreas[i], 0.2f,
+                                            look.cube, look.ngArea);
+        area.SetLayer(kNgAreaLayer);
+        area.transform().SetPosition({data.ngAreas[i].position.x, data.ngAreas[i].position.y, kBlockDepth * 0.5f + 0.15f});
+        area.GetComponent<engine::BoxCollider>()->SetTrigger(true);
+    }
+
+    auto& stage = root.AddComponent<PEL::Presenter::StagePresenter>();
+    stage._heightMagma = data.lavaHeight;
+    stage._jumpStartPosition = engine::Handle<engine::GameObject>(start);
+    stage._stageName = data.name;
+    return stage;
+}
+
+void BuildCameraAndLight(engine::Scene& scene)
+{
+    engine::GameObject& cameraObject = scene.CreateObject("Main Camera");
+    cameraObject.SetTag("MainCamera");
+    cameraObject.transform().SetPosition({0.0f, StageField::kCentreY, -kCameraDistance});
+    auto& camera = cameraObject.AddComponent<engine::Camera>();
+    // The whole stage field in view, whatever the screen's shape.
+    cameraObject.AddComponent<PEL::Presenter::StageFieldCamera>();
+    camera.nearClipPlane = 0.5f;
+    camera.farClipPlane = 100.0f;
+    camera.backgroundColor = {0.08f, 0.08f, 0.14f, 1.0f};
+
+    engine::GameObject& light = scene.CreateObject("Directional Light");
+    light.transform().SetEulerAngles({40.0f, -25.0f, 0.0f});
+    light.AddComponent<engine::Light>().intensity = 0.9f;
+    engine::RenderSettings::SetAmbientLight({0.36f, 0.36f, 0.42f});
+
+    // Night sky over a warm glow from below, far behind the stage.
+    engine::GameObject& backdrop = scene.CreateObject("Backdrop");
+    backdrop.transform().SetPosition({0.0f, StageField::kCentreY, 12.0f});
+    auto quad = engine::Mesh::Create("Backdrop");
+    constexpr float kHalf = 20.0f;
+    quad->SetVertices({{-kHalf, -kHalf, 0.0f}, {-kHalf, kHalf, 0.0f}, {kHalf, kHalf, 0.0f}, {kHalf, -kHalf, 0.0f}});
+    quad->SetUv({{0.0f, 0.0f}, {0.0f, 1.0f}, {1.0f, 1.0f}, {1.0f, 0.0f}});
+    quad->SetTriangles({0, 1, 2, 0, 2, 3});
+    quad->RecalculateNormals();
+    auto sky = engine::Material::Create(glm::vec4(1.0f), false);
+    sky->name = "Backdrop";
+    sky->texture = VerticalGradient("Sky", {0.42f, 0.16f, 0.12f, 1.0f}, {0.07f, 0.09f, 0.20f, 1.0f});
+    backdrop.AddComponent<engine::MeshFilter>(quad);
+    backdrop.AddComponent<engine::MeshRenderer>(sky);
+}
+
+} // namespace
+
+void BuildGameScene(engine::Scene& scene, const PEL::Data::StageList& stages)
+{
+    // The scene container (phase holder, input dispatcher, tap streams, screen commands) and the
+    // SceneDisposer that ends the scene's subscriptions.
+    PEL::Installer::PelorinInstaller::InstallOn(scene);
+
+    // Lifetime objects first: the phase lines see every change the others make.
+    scene.CreateObject("PhaseEvents").AddComponent<PEL::Presenter::PhaseEventsPresenter>();
+    auto& gameData = scene.CreateObject("GameDataManager").AddComponent<PEL::Presenter::GameDataManager>();
+
+    BuildCameraAndLight(scene);
+
+    engine::GameObject& drawerObject = scene.CreateObject("CreateDrawMesh");
+    auto& drawer = drawerObject.AddComponent<PEL::Presenter::CreateDrawMesh>();
+    {
+        using PEL::Presenter::CreateDrawMesh;
+        CreateDrawMesh::Settings settings = drawer.GetSettings();
+        settings.lineType = CreateDrawMesh::LineType::Circle3D;
+        settings.angleSegments = 8;
+        settings.radius = 0.22f;
+        settings.useCollider = true;
+        settings.useRigidbody = true;
+        // Bright while it grows under the finger, then solid once finished.
+        settings.material = engine::Material::Create({0.62f, 0.92f, 1.0f, 1.0f}, false);
+        settings.material->name = "Drawing";
+        settings.secoundMaterial = engine::Material::Create({0.20f, 0.78f, 0.72f, 1.0f});
+        settings.secoundMaterial->name = "Drawn";
+        settings.physicMaterial = engine::PhysicsMaterial{};
+        std::string error;
+        if (!drawer.Configure(settings, &error)) {
+            engine::Log::Error("Game scene: the drawer's settings are refused: " + error);
+        }
+    }
+
+    // The stage loop is created before the stages, so that its creation hook hides every stage
+    // but the current one before their own hooks run.
+    engine::GameObject& managerObject = scene.CreateObject("StageManager");
+    auto& manager = managerObject.AddComponent<PEL::Presenter::StageManager>();
+    manager._gameDataManager = engine::Handle<PEL::Presenter::GameDataManager>(gameData);
+    manager._createDrawMesh = engine::Handle<PEL::Presenter::CreateDrawMesh>(drawer);
+
+    StageLook look;
+    engine::GameObject& stagesRoot = scene.CreateObject("Stages");
+    for (std::size_t i = 0; i < stages.stages.size(); ++i) {
+        PEL::Presenter::StagePresenter& stage = BuildStage(scene, stagesRoot, stages.stages[i], i, look);
+        auto& drawerWishes = stage.gameObject().AddComponent<PEL::Presenter::StageDrawerPresenter>();
+        drawerWishes._drawer = stages.stages[i].drawer;
+        drawerWishes._stageFile = stages.stages[i].file;
+        drawerWishes._createDrawMesh = engine::Handle<PEL::Presenter::CreateDrawMesh>(drawer);
+        manager._stageDataList.emplace_back(stage);
+    }
+
+    // The character: placed at the current stage's start point on its first frame.
+    PEL::Presenter::PlayerParts player = PEL::Presenter::CreatePlayer(scene, {0.0f, StageField::kTop, 0.0f});
+    engine::Handle<PEL::Presenter::StageManager> stageLoop(manager);
+    player.presenter->_startPosition = [stageLoop]() -> std::optional<glm::vec3> {
+        PEL::Presenter::StageManager* loop = stageLoop.Get();
+        PEL::Presenter::StagePresenter* stage = loop ? loop->GetCurrentStage() : nullptr;
+        return stage ? std::optional<glm::vec3>(stage->JumpStartPosition()) : std::nullopt;
+    };
+
+    // The lava: its object's height is the surface; the trigger fills the body below it.
+    engine::GameObject& magma = scene.CreateObject("Magma");
+    magma.SetTag("Magma");
+    magma.transform().SetPosition({0.0f, StageField::kLavaStartHeight, 0.0f});
+    // A moving trigger gets a kinematic body: it then keeps checking for overlaps with a character
+    // that has come to rest (a resting body sleeps, and a static collider moved onto a sleeping
+    // body finds nothing).
+    magma.AddComponent<engine::Rigidbody>().SetKinematic(true);
+    auto& trigger = magma.AddComponent<engine::BoxCollider>();
+    trigger.SetTrigger(true);
+    trigger.SetSize({16.0f, 14.0f, 6.0f});
+    trigger.SetCenter({0.0f, -7.0f, 0.0f});
+    auto& presenter = magma.AddComponent<PEL::Presenter::MagmaPresenter>();
+    presenter._objSmokeEffect = PEL::Presenter::CreateSmokeEffect;
+    presenter._playerPresenter = engine::Handle<PEL::Presenter::PlayerPresenter>(player.presenter);
+    scene.CreateObject("MagmaSurface", &magma.transform()).AddComponent<PEL::Presenter::LavaSurface>();
+
+    // Input: taps for the screens, and the finger that follows a held pointer when it is asked for.
+    engine::GameObject& finger = scene.CreateObject("Finger");
+    engine::GameObject& fingerSprite = scene.CreateObject("FingerSprite", &finger.transform());
+    auto& fingerRenderer = fingerSprite.AddComponent<engine::SpriteRenderer>(PEL::Presenter::CreateFingerSprite());
+    fingerRenderer.sortingOrder = 10;
+    scene.CreateObject("InputPointer").AddComponent<PEL::Presenter::InputPointer>(&finger, &fingerRenderer, 1.2f);
+    scene.CreateObject("TapPresenter").AddComponent<PEL::Presenter::TapPresenter>();
+
+    // The phase-driven screens over everything, then the debug controls (in builds that carry them).
+    PEL::Presenter::BuildGameOverlays(scene);
+    Hacking::AddDebugControls(scene, &finger);
+}
+
+void RegisterGameScene(engine::SceneManager& scenes, StageSource source)
+{
+    if (!source) {
+        source = [] { return PEL::Data::LoadStageFolder(PEL::Data::DefaultStageFolder()); };
+    }
+    scenes.Register(kGameSceneName, [source](engine::Scene& scene) {
+        PEL::Data::StageList stages = source();
+        for (const std::string& error : stages.errors) {
+            engine::Log::Error("Stage skipped: " + error);
+        }
+        if (stages.stages.empty()) {
+            engine::Log::Error("Game scene: there is no usable stage; the scene has nothing to play");
+        }
+        BuildGameScene(scene, stages);
+    });
+}
+
+} // namespace game

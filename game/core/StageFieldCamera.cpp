@@ -1,0 +1,42 @@
+#include "game/core/StageFieldCamera.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <glm/trigonometric.hpp>
+
+#include "engine/render/Camera.h"
+#include "engine/scene/GameObject.h"
+#include "game/core/StageFile.h"
+
+namespace PEL::Presenter {
+
+void StageFieldCamera::OnCreate() { Fit(); }
+
+void StageFieldCamera::OnUpdate()
+{
+    if (engine::Camera* camera = gameObject().GetComponent<engine::Camera>(); camera && camera->Aspect() != _fittedAspect) {
+        Fit();
+    }
+}
+
+void StageFieldCamera::Fit()
+{
+    engine::Camera* camera = gameObject().GetComponent<engine::Camera>();
+    if (!camera) {
+        return;
+    }
+    const float aspect = camera->Aspect();
+    // Looking at the middle of the field, from this distance along the view axis to the drawing
+    // plane z = 0.
+    const float distance = std::abs(transform().Position().z);
+    if (!(aspect > 0.0f) || !std::isfinite(aspect) || distance <= 0.0f) {
+        return;
+    }
+    // The half height the view needs: the field's, or more when the field's width would not fit.
+    const float halfHeight = std::max(Data::StageField::kHalfHeight, Data::StageField::kHalfWidth / aspect);
+    camera->fieldOfView = 2.0f * glm::degrees(std::atan(halfHeight / distance));
+    _fittedAspect = aspect;
+}
+
+} // namespace PEL::Presenter

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "engine/scene/Component.h"
+
+namespace PEL::Presenter {
+
+/// On the game camera: keeps the whole stage field (10.8 x 19.2 world units at the drawing plane)
+/// in view whatever the shape of the screen. A screen taller than 9:16 (most phones) shows more
+/// above and below, a wider one more at the sides; nothing of the field is ever cut off.
+class StageFieldCamera final : public engine::Component {
+public:
+    /// Fits the view at once, so the first frame's screen-to-world conversion is already right.
+    void OnCreate() override;
+    /// Fits the view again when the screen changed shape (a resized window, a turned device).
+    void OnUpdate() override;
+
+private:
+    void Fit();
+    float _fittedAspect = 0.0f;
+};
+
+} // namespace PEL::Presenter

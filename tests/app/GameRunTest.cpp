@@ -1,0 +1,191 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "app/Application.h"
+#include "game/core/GameSettings.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+/// Whole runs of the game scene, headless, each in a folder of its own.
+class GameRunTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Core::GameSettings::Reset();
+        folder = fs::temp_directory_path() /
+                 ("pelorin-gamerun-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+    }
+    void TearDown() override
+    {
+        Core::GameSettings::Reset();
+        fs::remove_all(folder);
+    }
+
+    app::Options Game(const std::string& run, std::int64_t frames)
+    {
+        app::Options options;
+        options.mode = app::RunMode::Headless;
+        options.scene = "Game";
+        options.dataDir = (folder / (run + "-data")).string();
+        options.frames = frames;
+        options.eventsFile = (folder / (run + "-events.jsonl")).string();
+        options.dumpFile = (folder / (run + "-dump.json")).string();
+        return options;
+    }
+    std::string Write(const std::string& name, const std::string& text)
+    {
+        const fs::path path = folder / name;
+        std::ofstream(path) << text;
+        return path.string();
+    }
+    static std::string Read(const std::string& path)
+    {
+        std::ifstream in(path);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    static std::vector<nlohmann::json> Lines(const std::string& path, const std::string& type)
+    {
+        std::vector<nlohmann::json> lines;
+        std::ifstream in(path);
+        for (std::string line; std::getline(in, line);) {
+            nlohmann::json event = nlohmann::json::parse(line);
+            if (event["type"] == type) {
+                lines.push_back(event);
+            }
+        }
+        return lines;
+    }
+    /// Active flag of each stage object in the dump, by name.
+    static std::map<std::string, bool> StagesActive(const std::string& dumpFile)
+    {
+        std::map<std::string, bool> active;
+        const nlohmann::json dump = nlohmann::json::parse(Read(dumpFile));
+        for (const auto& scene : dump["scenes"]) {
+            for (const auto& object : scene["objects"]) {
+                const std::string path = object["path"];
+                if (path.rfind("Stages/", 0) == 0 && path.find('/', 7) == std::string::npos) {
+                    active[object["name"]] = object["activeSelf"];
+                }
+            }
+        }
+        return active;
+    }
+
+    test::LogCapture mute;
+    fs::path folder;
+};
+
+TEST_F(GameRunTest, ReplayStageIsShownAndThePhaseLinesAreWritten)
+{
+    app::Options options = Game("a", 30);
+    options.replayFile = Write("r.json", R"({"stage": 3, "settings": {"MagmaSpeed": 2.5}, "events": []})");
+    ASSERT_EQ(app::Application(options).Run(), 0);
+
+    const auto phases = Lines(options.eventsFile, "phase");
+    ASSERT_FALSE(phases.empty());
+    EXPECT_EQ(phases[0]["value"], "Draw");
+    EXPECT_EQ(phases[0]["frame"], 0);
+    const auto stages = StagesActive(options.dumpFile);
+    EXPECT_GE(stages.size(), 12u);
+    for (const auto& [name, active] : stages) {
+        EXPECT_EQ(active, name == "Stage03") << name;
+    }
+    EXPECT_FLOAT_EQ(Core::GameSettings::MagmaSpeed, 2.5f);
+}
+
+TEST_F(GameRunTest, BadReplaySettingStopsTheRunWithItsReason)
+{
+    app::Options options = Game("b", 5);
+    options.replayFile = Write("r.json", R"({"settings": {"Jump": "yes"}, "events": []})");
+    EXPECT_EQ(app::Application(options).Run(), 2);
+}
+
+TEST_F(GameRunTest, SameRunTwiceGivesTheSameDump)
+{
+    // A stroke, a drawn body falling onto the ground, the character falling into the lava, its
+    // puppet and the smoke: everything that moves is in the dump.
+    const std::string replay = (fs::path(PELORIN_SOURCE_DIR) / "content" / "replays" / "11-lose.json").string();
+    app::Options first = Game("one", 240);
+    first.replayFile = replay;
+    app::Options second = Game("two", 240);
+    second.replayFile = replay;
+    ASSERT_EQ(app::Application(first).Run(), 0);
+    ASSERT_EQ(app::Application(second).Run(), 0);
+    EXPECT_EQ(Read(first.dumpFile), Read(second.dumpFile));
+}
+
+} // namespace
+
+namespace {
+
+/// The result screens' buttons, clicked as a player would: the clear screen's "Next" stores the
+/// next stage and reloads, the failed screen's "Retry" reloads the same stage.
+TEST_F(GameRunTest, ResultButtonsGoToTheNextStageOrPlayTheSameAgain)
+{
+    struct Case {
+        const char* replay;
+        const char* button;
+        const char* shown;
+    };
+    for (const Case c : {Case{"02-clear", "Overlays/Clear/NextButton", "Stage03"},
+                         Case{"02-lose", "Overlays/Failed/RetryButton", "Stage02"}}) {
+        SCOPED_TRACE(c.replay);
+        nlohmann::json replay = nlohmann::json::parse(
+            Read((fs::path(PELORIN_SOURCE_DIR) / "content" / "replays" / (std::string(c.replay) + ".json")).string()));
+        // Well after the result screen has popped in.
+        replay["events"].push_back({{"frame", 700}, {"click", c.button}});
+        app::Options options = Game(c.replay, 720);
+        options.replayFile = Write(std::string(c.replay) + ".json", replay.dump());
+        ASSERT_EQ(app::Application(options).Run(), 0);
+
+        const auto scenes = Lines(options.eventsFile, "scene");
+        ASSERT_EQ(scenes.size(), 2u);  // the first load and the reload
+        EXPECT_EQ(scenes[1]["value"], "Game");
+        const auto phases = Lines(options.eventsFile, "phase");
+        ASSERT_FALSE(phases.empty());
+        EXPECT_EQ(phases.back()["value"], "Draw");
+        for (const auto& [name, active] : StagesActive(options.dumpFile)) {
+            EXPECT_EQ(active, name == c.shown) << name;
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+/// Jump mode through the whole game: play, the jump and the lava begin with the stage, the stroke
+/// drawn while the character is in the air catches it, and the stroke's release changes nothing.
+TEST_F(GameRunTest, JumpModeStartsPlayAtOnceAndTheStrokeCatchesTheCharacter)
+{
+    nlohmann::json replay = nlohmann::json::parse(
+        Read((fs::path(PELORIN_SOURCE_DIR) / "content" / "replays" / "02-clear.json").string()));
+    replay["settings"] = {{"Jump", true}};
+    app::Options options = Game("jump", 600);
+    options.replayFile = Write("jump.json", replay.dump());
+    ASSERT_EQ(app::Application(options).Run(), 0);
+
+    const auto phases = Lines(options.eventsFile, "phase");
+    std::vector<std::string> values;
+    for (const auto& phase : phases) {
+        values.push_back(phase["value"]);
+    }
+    ASSERT_EQ(values, (std::vector<std::string>{"Draw", "Playing", "GameClear", "ShowResult"}));
+    // Playing one frame after the character's first frame, long before the stroke (frame 20 on).
+    EXPECT_LE(phases[1]["frame"].get<int>(), 2);
+    EXPECT_NEAR(phases[2]["time"].get<double>() - phases[1]["time"].get<double>(), 7.0, 1e-9);
+}
+
+} // namespace
