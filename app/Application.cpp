@@ -31,6 +31,7 @@
 #include "engine/render/Screen.h"
 #include "engine/ui/UiScreen.h"
 #include "engine/ui/UiSystem.h"
+#include "engine/scene/Scene.h"
 #include "engine/scene/SceneDump.h"
 #include "game/GameScene.h"
 #include "game/GameScenes.h"
@@ -251,6 +252,26 @@ int Application::Run()
     } else if (_options.seconds) {
         limit = static_cast<std::int64_t>(std::llround(*_options.seconds * 60.0));
     }
+    // After each frame: the events file hears of the first frame each scene was shown in (the
+    // scene active at the end of a frame is the one the next frame draws), then the observer runs.
+    auto activeName = [&engine] {
+        const engine::Scene* active = engine.Scenes().ActiveScene();
+        return active ? active->Name() : std::string();
+    };
+    std::string upcoming = activeName();
+    std::string shown;
+    auto afterFrame = [&] {
+        if (!upcoming.empty() && upcoming != shown) {
+            shown = upcoming;
+            if (engine::EventsFile* file = engine::EventsFile::Current()) {
+                file->Write("firstFrame", {{"value", shown}});
+            }
+        }
+        upcoming = activeName();
+        if (_frameObserver) {
+            _frameObserver(engine);
+        }
+    };
     if (_options.mode == RunMode::Window) {
         using Clock = std::chrono::steady_clock;
         const auto start = Clock::now();
@@ -259,6 +280,7 @@ int Application::Run()
         while (!engine.QuitRequested()) {
             const auto now = Clock::now();
             engine.RunFrame(std::chrono::duration<double>(now - last).count());
+            afterFrame();
             last = now;
             ++ran;
             if (_options.frames && ran >= *_options.frames) {
@@ -269,7 +291,12 @@ int Application::Run()
             }
         }
     } else {
-        engine::HeadlessDriver(engine).RunFrames(limit > 0 ? limit : kDefaultFrames);
+        engine::HeadlessDriver(engine).RunUntil(
+            [&] {
+                afterFrame();
+                return engine.QuitRequested();
+            },
+            limit > 0 ? limit : kDefaultFrames);
     }
 
     int status = 0;
