@@ -75,6 +75,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(text.has_value() == StartsWithScheme(input), "only pelorin:// links are launch URLs");
     if (text) {
         FUZZ_CHECK(text->find('#') == std::string::npos, "the fragment is not part of the parameters");
+        const std::size_t fragment = input.find('#');
+        if (fragment != std::string::npos && input.find('?') > fragment) {
+            FUZZ_CHECK(text->empty(), "a '?' in the fragment starts no parameters");
+        }
         FUZZ_CHECK(text->size() < input.size(), "the parameters are a piece of the link");
         if (!text->empty()) {
             FUZZ_CHECK(input.find("?" + *text) != std::string::npos, "the parameters follow a '?' of the link");
