@@ -32,12 +32,14 @@
 #include "engine/ui/UiScreen.h"
 #include "engine/ui/UiSystem.h"
 #include "engine/scene/SceneDump.h"
+#include "game/GameScene.h"
 #include "game/GameScenes.h"
 #include "game/boot/AndroidUrlParameterHandler.h"
 #include "game/boot/BootScene.h"
 #include "game/boot/BootSettings.h"
 #include "game/drawing/DrawerOverrides.h"
 #include "game/core/GameProject.h"
+#include "game/core/StageFile.h"
 
 namespace app {
 namespace {
@@ -208,7 +210,7 @@ int Application::Run()
     }
 
     RegisterDemoScene(engine.Scenes());
-    game::RegisterGameScenes(engine.Scenes());
+    game::RegisterGameScenes(engine.Scenes(), _options.stagesDir);
     if (replay) {
         if (std::string error = game::PrepareReplayRun(replay->stage, replay->settings, _options.replayFile);
             !error.empty()) {
@@ -222,6 +224,23 @@ int Application::Run()
     const std::string first = _options.scene.empty() ? std::string(Boot::BootSceneName) : _options.scene;
     if (!engine.Scenes().IsRegistered(first)) {
         return Fail(2, "unknown scene \"" + first + "\"");
+    }
+    // A run that reaches the game scene checks every stage file first: a bad one stops the run
+    // with its file and field, before anything is shown.
+    if (first == Boot::BootSceneName || first == game::kGameSceneName) {
+        const std::filesystem::path folder =
+            _options.stagesDir.empty() ? PEL::Data::DefaultStageFolder() : std::filesystem::path(_options.stagesDir);
+        const PEL::Data::StageList stages = PEL::Data::LoadStageFolder(folder);
+        if (!stages.errors.empty()) {
+            std::string message = "bad stage content:";
+            for (const std::string& error : stages.errors) {
+                message += "\n  " + error;
+            }
+            return Fail(2, message);
+        }
+        if (stages.stages.empty()) {
+            return Fail(2, "bad stage content: no stage file in " + folder.string());
+        }
     }
     engine.Scenes().LoadSceneNow(first);
 
