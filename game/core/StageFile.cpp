@@ -39,15 +39,15 @@ public:
 
     bool OnlyFields(const Json& object, const std::string& where, std::initializer_list<const char*> allowed)
     {
-        for (const auto& [key, value] : object.items()) {
-            (void)value;
+        for (const auto& item : object.items()) {
+            const std::string& key = item.key();
             if (std::none_of(allowed.begin(), allowed.end(), [&key](const char* name) { return key == name; })) {
                 std::string names;
                 for (const char* name : allowed) {
                     names += names.empty() ? "" : ", ";
                     names += name;
                 }
-                return Fail(Join(where, key), "unknown field (the fields are " + names + ")");
+                return Fail(Join(where, Printable(key)), "unknown field (the fields are " + names + ")");
             }
         }
         return true;
@@ -174,6 +174,31 @@ private:
     static std::string Join(const std::string& where, const std::string& key)
     {
         return where.empty() ? key : where + "." + key;
+    }
+
+    /// A field name as the file spells it, with control characters written as JSON escapes, so
+    /// that the error stays one line ("angle\nSegments").
+    static std::string Printable(const std::string& key)
+    {
+        std::string out;
+        for (const char c : key) {
+            const auto byte = static_cast<unsigned char>(c);
+            if (c == '\n') {
+                out += "\\n";
+            } else if (c == '\t') {
+                out += "\\t";
+            } else if (c == '\r') {
+                out += "\\r";
+            } else if (byte < 0x20 || byte == 0x7f) {
+                static constexpr char kHex[] = "0123456789abcdef";
+                out += "\\u00";
+                out += kHex[byte >> 4];
+                out += kHex[byte & 0xf];
+            } else {
+                out += c;
+            }
+        }
+        return out;
     }
 
     static std::string Format(float value)

@@ -82,6 +82,8 @@ TEST(LaunchUrlTest, TheParameterTextIsTheQueryOfTheGamesUrl)
         {"pelorin://open?a=1&optout=1&b", "a=1&optout=1&b"},
         {"PELORIN://open?optout=0", "optout=0"},
         {"pelorin://open?optout=1#frag", "optout=1"},
+        {"pelorin://open#frag?optout=1", ""},
+        {"pelorin://open?a=1#frag?optout=1", "a=1"},
         {"pelorin://open", ""},
         {"pelorin://?", ""},
         {"pelorin:open?optout=1", std::nullopt},
