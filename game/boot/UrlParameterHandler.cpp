@@ -44,7 +44,8 @@ void UrlParameterHandler::CheckUrlParameter()
     if (IsBlank(text)) {
         return;
     }
-    engine::Log::Info("#QVL: URLスキーム起動 : " + text);
+    // Received as sent; only control characters are escaped, so that the text stays one log line.
+    engine::Log::Info("#QVL: URLスキーム起動 : " + engine::Printable(text));
     const std::optional<bool> optout = OptoutOf(text);
     if (!optout) {
         return;

@@ -9,6 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/platform/Log.h"
+
 #ifndef PELORIN_CONTENT_DIR
 #define PELORIN_CONTENT_DIR "content"
 #endif
@@ -178,28 +180,7 @@ private:
 
     /// A field name as the file spells it, with control characters written as JSON escapes, so
     /// that the error stays one line ("angle\nSegments").
-    static std::string Printable(const std::string& key)
-    {
-        std::string out;
-        for (const char c : key) {
-            const auto byte = static_cast<unsigned char>(c);
-            if (c == '\n') {
-                out += "\\n";
-            } else if (c == '\t') {
-                out += "\\t";
-            } else if (c == '\r') {
-                out += "\\r";
-            } else if (byte < 0x20 || byte == 0x7f) {
-                static constexpr char kHex[] = "0123456789abcdef";
-                out += "\\u00";
-                out += kHex[byte >> 4];
-                out += kHex[byte & 0xf];
-            } else {
-                out += c;
-            }
-        }
-        return out;
-    }
+    static std::string Printable(const std::string& key) { return engine::Printable(key); }
 
     static std::string Format(float value)
     {
