@@ -33,13 +33,16 @@
 #include "engine/render/Screen.h"
 #include "engine/ui/UiScreen.h"
 #include "engine/ui/UiSystem.h"
+#include "engine/scene/Scene.h"
 #include "engine/scene/SceneDump.h"
+#include "game/GameScene.h"
 #include "game/GameScenes.h"
 #include "game/boot/AndroidUrlParameterHandler.h"
 #include "game/boot/BootScene.h"
 #include "game/boot/BootSettings.h"
 #include "game/drawing/DrawerOverrides.h"
 #include "game/core/GameProject.h"
+#include "game/core/StageFile.h"
 
 namespace app {
 namespace {
@@ -217,7 +220,7 @@ int Application::Run()
     }
 
     RegisterDemoScene(engine.Scenes());
-    game::RegisterGameScenes(engine.Scenes());
+    game::RegisterGameScenes(engine.Scenes(), _options.stagesDir);
     if (replay) {
         if (std::string error = game::PrepareReplayRun(replay->stage, replay->settings, _options.replayFile);
             !error.empty()) {
@@ -231,6 +234,23 @@ int Application::Run()
     const std::string first = _options.scene.empty() ? std::string(Boot::BootSceneName) : _options.scene;
     if (!engine.Scenes().IsRegistered(first)) {
         return Fail(2, "unknown scene \"" + first + "\"");
+    }
+    // A run that reaches the game scene checks every stage file first: a bad one stops the run
+    // with its file and field, before anything is shown.
+    if (first == Boot::BootSceneName || first == game::kGameSceneName) {
+        const std::filesystem::path folder =
+            _options.stagesDir.empty() ? PEL::Data::DefaultStageFolder() : std::filesystem::path(_options.stagesDir);
+        const PEL::Data::StageList stages = PEL::Data::LoadStageFolder(folder);
+        if (!stages.errors.empty()) {
+            std::string message = "bad stage content:";
+            for (const std::string& error : stages.errors) {
+                message += "\n  " + error;
+            }
+            return Fail(2, message);
+        }
+        if (stages.stages.empty()) {
+            return Fail(2, "bad stage content: no stage file in " + folder.string());
+        }
     }
     engine.Scenes().LoadSceneNow(first);
     std::optional<RunContext> run;
@@ -246,6 +266,26 @@ int Application::Run()
     } else if (_options.seconds) {
         limit = static_cast<std::int64_t>(std::llround(*_options.seconds * 60.0));
     }
+    // After each frame: the events file hears of the first frame each scene was shown in (the
+    // scene active at the end of a frame is the one the next frame draws), then the observer runs.
+    auto activeName = [&engine] {
+        const engine::Scene* active = engine.Scenes().ActiveScene();
+        return active ? active->Name() : std::string();
+    };
+    std::string upcoming = activeName();
+    std::string shown;
+    auto afterFrame = [&] {
+        if (!upcoming.empty() && upcoming != shown) {
+            shown = upcoming;
+            if (engine::EventsFile* file = engine::EventsFile::Current()) {
+                file->Write("firstFrame", {{"value", shown}});
+            }
+        }
+        upcoming = activeName();
+        if (_frameObserver) {
+            _frameObserver(engine);
+        }
+    };
     if (_options.mode == RunMode::Window) {
         using Clock = std::chrono::steady_clock;
         const auto start = Clock::now();
@@ -254,6 +294,7 @@ int Application::Run()
         while (!engine.QuitRequested()) {
             const auto now = Clock::now();
             engine.RunFrame(std::chrono::duration<double>(now - last).count());
+            afterFrame();
             last = now;
             ++ran;
             if (_options.frames && ran >= *_options.frames) {
@@ -271,7 +312,12 @@ int Application::Run()
         engine::HeadlessDriver(engine).RunUntil([&] { return !driver->AfterFrame(*run); },
                                                 limit > 0 ? limit : std::numeric_limits<std::int64_t>::max());
     } else {
-        engine::HeadlessDriver(engine).RunFrames(limit > 0 ? limit : kDefaultFrames);
+        engine::HeadlessDriver(engine).RunUntil(
+            [&] {
+                afterFrame();
+                return engine.QuitRequested();
+            },
+            limit > 0 ? limit : kDefaultFrames);
     }
 
     int status = 0;

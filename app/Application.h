@@ -1,8 +1,13 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "app/CommandLine.h"
+
+namespace engine {
+class Engine;
+}
 
 namespace app {
 
@@ -17,11 +22,18 @@ public:
     /// platform cannot start.
     int Run();
 
+    /// Called after every frame of Run() with the running engine (after the frame's events-file
+    /// lines): for in-process benchmarks that sample time and memory, feed saves or end the run
+    /// early with RequestQuit().
+    using FrameObserver = std::function<void(engine::Engine&)>;
+    void SetFrameObserver(FrameObserver observer) { _frameObserver = std::move(observer); }
+
     /// Frames a headless or offscreen run steps without --frames or --seconds: a minute.
     static constexpr std::int64_t kDefaultFrames = 60 * 60;
 
 private:
     Options _options;
+    FrameObserver _frameObserver;
 };
 
 } // namespace app

@@ -43,7 +43,8 @@ bool IsLaunchUrl(const std::string& argument)
 
 std::string Usage()
 {
-    return "usage: pelorin [--headless | --offscreen] [--scene NAME] [--data-dir DIR] [--replay FILE]\n"
+    return "usage: pelorin [--headless | --offscreen] [--scene NAME] [--data-dir DIR] [--stages DIR]\n"
+           "               [--replay FILE]\n"
            "               [--seconds S | --frames N] [--dump FILE] [--events FILE] [--screenshot FILE]\n"
            "               [--url TEXT] [pelorin://...?PARAMS] [--help]\n"
            "\n"
@@ -51,6 +52,7 @@ std::string Usage()
            "  --offscreen        render with OpenGL ES without a display (screenshots, visual tests)\n"
            "  --scene NAME       start in this registered scene instead of the boot scene\n"
            "  --data-dir DIR     folder of the preference store (default: the XDG data folder)\n"
+           "  --stages DIR       folder of the stage files (default: the game's content/stages)\n"
            "  --replay FILE      scripted pointer input and UI clicks by frame (JSON)\n"
            "  --seconds S        stop after S seconds of unscaled time\n"
            "  --frames N         stop after N frames\n"
@@ -95,6 +97,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments)
             if (!value(options.scene)) return fail("--scene needs a scene name");
         } else if (argument == "--data-dir") {
             if (!value(options.dataDir)) return fail("--data-dir needs a folder");
+        } else if (argument == "--stages") {
+            if (!value(options.stagesDir)) return fail("--stages needs a folder");
         } else if (argument == "--replay") {
             if (!value(options.replayFile)) return fail("--replay needs a file");
         } else if (argument == "--dump") {

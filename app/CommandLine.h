@@ -16,6 +16,7 @@ struct Options {
     RunMode mode = RunMode::Window;
     std::string scene;
     std::string dataDir;
+    std::string stagesDir;
     std::string replayFile;
     std::optional<double> seconds;
     std::optional<std::int64_t> frames;

@@ -1,6 +1,7 @@
 #include "game/GameScene.h"
 
 #include <cmath>
+#include <memory>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -8,6 +9,7 @@
 #include <glm/trigonometric.hpp>
 
 #include "engine/di/Container.h"
+#include "engine/loop/Engine.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/platform/Log.h"
@@ -30,6 +32,7 @@
 #include "game/core/StageFieldCamera.h"
 #include "game/core/StageManager.h"
 #include "game/core/StagePresenter.h"
+#include "game/boot/SettingsScreen.h"
 #include "game/debug/DebugControls.h"
 #include "game/drawing/CreateDrawMesh.h"
 #include "game/input/FingerSprite.h"
@@ -187,6 +190,29 @@ void BuildCameraAndLight(engine::Scene& scene)
     backdrop.AddComponent<engine::MeshRenderer>(sky);
 }
 
+// The settings screen (the tracking switch) over the game: while its panel is up the game holds
+// still and the drawer takes no strokes, so a drag over the panel draws nothing.
+void BuildSettings(engine::Scene& scene, PEL::Presenter::CreateDrawMesh& drawer)
+{
+    struct Hold {
+        double timeScale = 1.0;
+    };
+    auto hold = std::make_shared<Hold>();
+    const engine::Handle<PEL::Presenter::CreateDrawMesh> drawerHandle(drawer);
+    Boot::BuildSettingsScreen(scene, [hold, drawerHandle](bool shown) {
+        engine::Engine& engine = engine::Engine::Current();
+        if (shown) {
+            hold->timeScale = engine.TimeScale();
+            engine.SetTimeScale(0.0);
+        } else if (engine.TimeScale() == 0.0) {
+            engine.SetTimeScale(hold->timeScale);
+        }
+        if (PEL::Presenter::CreateDrawMesh* live = drawerHandle.Get()) {
+            live->SetEnabled(!shown);
+        }
+    });
+}
+
 } // namespace
 
 void BuildGameScene(engine::Scene& scene, const PEL::Data::StageList& stages)
@@ -277,6 +303,7 @@ void BuildGameScene(engine::Scene& scene, const PEL::Data::StageList& stages)
 
     // The phase-driven screens over everything, then the debug controls (in builds that carry them).
     PEL::Presenter::BuildGameOverlays(scene);
+    BuildSettings(scene, drawer);
     Hacking::AddDebugControls(scene, &finger);
 }
 

@@ -6,6 +6,7 @@
 #include "engine/scene/SceneManager.h"
 #include "game/GameScene.h"
 #include "game/core/GameDataManager.h"
+#include "game/core/StageFile.h"
 #include "game/core/GameSettingsOverrides.h"
 #include "game/boot/BootScene.h"
 #include "game/drawing/DrawSandbox.h"
@@ -20,9 +21,13 @@
 
 namespace game {
 
-void RegisterGameScenes(engine::SceneManager& scenes)
+void RegisterGameScenes(engine::SceneManager& scenes, const std::filesystem::path& stageFolder)
 {
-    RegisterGameScene(scenes);
+    if (stageFolder.empty()) {
+        RegisterGameScene(scenes);
+    } else {
+        RegisterGameScene(scenes, [stageFolder] { return PEL::Data::LoadStageFolder(stageFolder); });
+    }
     Boot::RegisterBootScene(scenes);
     PEL::RegisterDrawSandbox(scenes);
     PEL::Presenter::RegisterInputSandbox(scenes);

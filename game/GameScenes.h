@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -11,8 +12,9 @@ class SceneManager;
 
 namespace game {
 
-/// Registers every scene of the game with its builder.
-void RegisterGameScenes(engine::SceneManager& scenes);
+/// Registers every scene of the game with its builder. The game scene reads its stages from
+/// `stageFolder` (empty: the game's content/stages) each time it is built.
+void RegisterGameScenes(engine::SceneManager& scenes, const std::filesystem::path& stageFolder = {});
 
 /// What a replay asks of the game before its first scene loads: the stored stage number, then
 /// the game settings by name. Returns the first problem ("<source>.settings.Jump: must be true or

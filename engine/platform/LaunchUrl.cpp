@@ -30,13 +30,13 @@ std::optional<std::string> LaunchUrl::ParameterTextOf(std::string_view url, std:
     if (url.substr(scheme.size(), 3) != "://") {
         return std::nullopt;
     }
-    const std::size_t query = url.find('?');
+    // The fragment ends the URL's query: a '?' after the first '#' belongs to the fragment.
+    const std::string_view beforeFragment = url.substr(0, url.find('#'));
+    const std::size_t query = beforeFragment.find('?');
     if (query == std::string_view::npos) {
         return std::string();
     }
-    std::string_view text = url.substr(query + 1);
-    text = text.substr(0, text.find('#'));
-    return std::string(text);
+    return std::string(beforeFragment.substr(query + 1));
 }
 
 } // namespace engine

@@ -15,8 +15,8 @@ public:
     static void SetParameterText(std::string text);
 
     /// The parameter text of a launch URL of `scheme` ("pelorin"): the text after the first '?'
-    /// up to a '#', empty when there is no '?'. Nothing when the text is not such a URL: another
-    /// scheme, or no "//" after it.
+    /// up to a '#', empty when there is no '?' before the first '#' (a '?' in the fragment starts
+    /// no query). Nothing when the text is not such a URL: another scheme, or no "//" after it.
     static std::optional<std::string> ParameterTextOf(std::string_view url, std::string_view scheme);
 };
 

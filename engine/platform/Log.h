@@ -11,6 +11,11 @@ enum class LogLevel { Info, Warning, Error };
 /// Name of a level as it appears in log output and in the events file ("info", "warning", "error").
 std::string_view LogLevelName(LogLevel level);
 
+/// `text` with its control characters written as JSON escapes ("\n", "\t", "\r", "\u001b"), so that
+/// outside text (a launch URL, a field name from a file) stays on one log line and cannot fake
+/// another. Other bytes are kept as they are.
+std::string Printable(std::string_view text);
+
 /// The process-wide log. Every line goes to stderr (unless muted) and to every sink, in the order
 /// the sinks were added. Sinks are called synchronously inside the write; a sink must not log.
 class Log {

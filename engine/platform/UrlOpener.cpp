@@ -58,7 +58,7 @@ bool IsHost(std::string_view host)
 
 /// A URL as it may be shown in a log line: control and non-ASCII bytes as \xNN, cut after a
 /// couple of hundred bytes, so that a refused link cannot forge or flood log lines.
-std::string Printable(std::string_view url)
+std::string ShownLink(std::string_view url)
 {
     constexpr std::size_t kShown = 200;
     static const char* const kHex = "0123456789ABCDEF";
@@ -181,7 +181,7 @@ std::string UrlOpener::OpenerProgram()
 bool UrlOpener::Open(const std::string& url)
 {
     if (!IsOpenable(url)) {
-        Log::Warning("Link refused: only well-formed http and https URLs are opened (\"" + Printable(url) + "\")");
+        Log::Warning("Link refused: only well-formed http and https URLs are opened (\"" + ShownLink(url) + "\")");
         return false;
     }
     Launcher launcher;
@@ -192,7 +192,7 @@ bool UrlOpener::Open(const std::string& url)
     const std::vector<std::string> argv{OpenerProgram(), url};
     const bool started = launcher ? launcher(argv) : SpawnDetached(argv);
     if (!started) {
-        Log::Warning("Link not opened: the system's opener (" + Printable(argv.front()) +
+        Log::Warning("Link not opened: the system's opener (" + ShownLink(argv.front()) +
                      ") could not be started for " + url);
         return false;
     }

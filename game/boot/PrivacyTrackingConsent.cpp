@@ -1,9 +1,6 @@
 #include "game/boot/PrivacyTrackingConsent.h"
 
 #include <algorithm>
-#include <cctype>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/net/HttpRequest.h"
 #include "engine/platform/Log.h"
@@ -22,47 +19,6 @@ std::shared_ptr<PrivacyTrackingConsent>& ControllerSlot()
 using Prefs = QV::PTT::PrivacyTrackingConsentPrefs;
 
 } // namespace
-
-bool PrivacyTrackingConsent::TrackingResponse::HasMessage() const
-{
-    return message && std::any_of(message->begin(), message->end(),
-                                  [](char c) { return !std::isspace(static_cast<unsigned char>(c)); });
-}
-
-std::optional<PrivacyTrackingConsent::TrackingResponse>
-PrivacyTrackingConsent::TrackingResponse::FromJson(const std::string& body, std::string* error)
-{
-    auto fail = [error](std::string why) -> std::optional<TrackingResponse> {
-        if (error) {
-            *error = std::move(why);
-        }
-        return std::nullopt;
-    };
-    const nlohmann::json json = nlohmann::json::parse(body, nullptr, false);
-    if (json.is_discarded()) {
-        return fail("the answer is not JSON");
-    }
-    if (!json.is_object()) {
-        return fail("the answer is not a JSON object");
-    }
-    TrackingResponse response;
-    const std::pair<const char*, std::optional<std::string> TrackingResponse::*> fields[] = {
-        {"country_code", &TrackingResponse::country_code}, {"state_name", &TrackingResponse::state_name},
-        {"city_name", &TrackingResponse::city_name},       {"postal_code", &TrackingResponse::postal_code},
-        {"message", &TrackingResponse::message},
-    };
-    for (const auto& [key, member] : fields) {
-        const auto found = json.find(key);
-        if (found == json.end() || found->is_null()) {
-            continue;
-        }
-        if (!found->is_string()) {
-            return fail(std::string("\"") + key + "\" is not a string");
-        }
-        response.*member = found->get<std::string>();
-    }
-    return response;
-}
 
 std::shared_ptr<PrivacyTrackingConsent> PrivacyTrackingConsent::Create(Tools privacyTrackingTools,
                                                                       QV::PTT::PrivacyTrackingDeveloperInfo developerInfo,

@@ -11,6 +11,8 @@ namespace Boot {
 namespace {
 
 constexpr glm::vec4 kPanel{0.10f, 0.11f, 0.15f, 1.0f};
+// Under the games RELOAD button at the top right, in the same look.
+constexpr glm::vec4 kCornerButton{0.0f, 0.0f, 0.0f, 0.45f};
 constexpr glm::vec4 kButton{0.22f, 0.26f, 0.36f, 1.0f};
 constexpr glm::vec4 kOn{0.16f, 0.62f, 0.38f, 1.0f};
 constexpr glm::vec4 kOff{0.45f, 0.47f, 0.52f, 1.0f};
@@ -26,22 +28,22 @@ engine::GameObject& Look(engine::GameObject& toggle, const char* name, const cha
 
 } // namespace
 
-engine::GameObject& BuildSettingsScreen(engine::Scene& scene)
+engine::GameObject& BuildSettingsScreen(engine::Scene& scene, std::function<void(bool shown)> onShown)
 {
     engine::GameObject& canvas = engine::UiFactory::Canvas(scene, "SettingsCanvas", 50);
-    engine::Button& open = engine::UiFactory::TextButton(canvas, "SettingsButton", {1.0f, 1.0f}, {-130.0f, -80.0f},
-                                                         {220.0f, 100.0f}, "Settings", 38.0f, kButton);
+    engine::Button& open = engine::UiFactory::TextButton(canvas, "SettingsButton", {1.0f, 1.0f}, {-140.0f, -240.0f},
+                                                         {200.0f, 100.0f}, "SETTINGS", 34.0f, kCornerButton);
 
     engine::GameObject& panel =
         engine::UiFactory::Panel(canvas, "SettingsPanel", {0.5f, 0.5f}, {0.0f, 0.0f}, {960.0f, 900.0f}, kPanel);
     auto& approve = panel.AddComponent<QV::QVL::ApproveTrackingButton>();
     engine::UiFactory::Text(panel, "Title", {0.5f, 1.0f}, {0.0f, -110.0f}, {860.0f, 120.0f}, "Settings", 64.0f);
-    engine::UiFactory::Text(panel, "TrackingCaption", {0.5f, 0.5f}, {-200.0f, 80.0f}, {420.0f, 120.0f},
-                            "Tracking", 48.0f, glm::vec4(1.0f), engine::HorizontalAlign::Left);
-
     engine::GameObject& toggle =
         engine::UiFactory::Panel(panel, "TrackingToggle", {0.5f, 0.5f}, {220.0f, 80.0f}, {300.0f, 120.0f},
                                  glm::vec4(0.0f));
+    // The caption belongs to the switch: both are hidden until the player has answered the consent.
+    engine::UiFactory::Text(toggle, "TrackingCaption", {0.5f, 0.5f}, {-420.0f, 0.0f}, {420.0f, 120.0f},
+                            "Tracking", 48.0f, glm::vec4(1.0f), engine::HorizontalAlign::Left);
     engine::Button& toggleButton = toggle.AddComponent<engine::Button>();
     engine::GameObject& on = Look(toggle, "On", "ON", kOn);
     engine::GameObject& off = Look(toggle, "Off", "OFF", kOff);
@@ -57,17 +59,27 @@ engine::GameObject& BuildSettingsScreen(engine::Scene& scene)
             target->OnClick();
         }
     });
-    open.OnClick().Add([panelHandle, approveHandle] {
-        if (auto* target = panelHandle.Get()) {
-            target->SetActive(true);
+    open.OnClick().Add([panelHandle, approveHandle, onShown] {
+        auto* target = panelHandle.Get();
+        if (!target || target->ActiveSelf()) {
+            return;
         }
-        if (auto* target = approveHandle.Get()) {
-            target->OnCheckDisplay();
+        target->SetActive(true);
+        if (onShown) {
+            onShown(true);
+        }
+        if (auto* toggle = approveHandle.Get()) {
+            toggle->OnCheckDisplay();
         }
     });
-    close.OnClick().Add([panelHandle] {
-        if (auto* target = panelHandle.Get()) {
-            target->SetActive(false);
+    close.OnClick().Add([panelHandle, onShown] {
+        auto* target = panelHandle.Get();
+        if (!target || !target->ActiveSelf()) {
+            return;
+        }
+        target->SetActive(false);
+        if (onShown) {
+            onShown(false);
         }
     });
     panel.SetActive(false);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 namespace engine {
 class GameObject;
 class Scene;
@@ -7,10 +9,12 @@ class Scene;
 
 namespace Boot {
 
-/// The settings screen, built at the root of `scene` (the game scene calls this): a "Settings"
-/// button at the top right opens a panel with the tracking switch (an ApproveTrackingButton) and
+/// The settings screen, built at the root of `scene` (the game scene calls this): a "SETTINGS"
+/// button at the top right (under the RELOAD button) opens a panel with the tracking switch (an ApproveTrackingButton) and
 /// a close button. Paths: "SettingsCanvas/SettingsButton", "SettingsCanvas/SettingsPanel",
 /// ".../SettingsPanel/TrackingToggle" (with children "On" and "Off"), ".../SettingsPanel/Close".
-engine::GameObject& BuildSettingsScreen(engine::Scene& scene);
+/// `onShown` (may be empty) is told true when the panel opens and false when it closes, so that
+/// the scene can hold its play while the panel is up.
+engine::GameObject& BuildSettingsScreen(engine::Scene& scene, std::function<void(bool shown)> onShown = {});
 
 } // namespace Boot

@@ -15,20 +15,6 @@
 namespace QV::PTT {
 namespace {
 
-std::vector<std::string> Split(const std::string& text, char separator)
-{
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t at = text.find(separator, start);
-        parts.push_back(text.substr(start, at == std::string::npos ? std::string::npos : at - start));
-        if (at == std::string::npos) {
-            return parts;
-        }
-        start = at + 1;
-    }
-}
-
 bool IsBlank(const std::string& text)
 {
     return std::all_of(text.begin(), text.end(), [](char c) { return std::isspace(static_cast<unsigned char>(c)); });
@@ -51,18 +37,6 @@ void UrlParameterHandler::OnPause(bool paused)
     }
 }
 
-std::map<std::string, std::string> UrlParameterHandler::ParsePairs(const std::string& text)
-{
-    std::map<std::string, std::string> pairs;
-    for (const std::string& piece : Split(text, '&')) {
-        const std::vector<std::string> parts = Split(piece, '=');
-        if (parts.size() == 2) {
-            pairs[parts[0]] = parts[1];
-        }
-    }
-    return pairs;
-}
-
 void UrlParameterHandler::CheckUrlParameter()
 {
     ++_checkCount;
@@ -70,13 +44,13 @@ void UrlParameterHandler::CheckUrlParameter()
     if (IsBlank(text)) {
         return;
     }
-    engine::Log::Info("#QVL: URLスキーム起動 : " + text);
-    const std::map<std::string, std::string> pairs = ParsePairs(text);
-    const auto optout = pairs.find(OptoutKey);
-    if (optout == pairs.end()) {
+    // Received as sent; only control characters are escaped, so that the text stays one log line.
+    engine::Log::Info("#QVL: URLスキーム起動 : " + engine::Printable(text));
+    const std::optional<bool> optout = OptoutOf(text);
+    if (!optout) {
         return;
     }
-    if (optout->second == "1") {
+    if (*optout) {
         engine::Log::Info("#QVL: Optout");
         PrivacyTrackingConsentPrefs::DisapproveTracking();
     } else {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 
 #include "engine/scene/Component.h"
@@ -25,6 +26,9 @@ public:
     /// The pairs of a parameter text: pieces split at "&", each split at "="; a piece of exactly
     /// two parts is a pair (taken as it stands), others are ignored; a later key wins.
     static std::map<std::string, std::string> ParsePairs(const std::string& text);
+    /// What a parameter text says of tracking: true when its "optout" pair has the value "1"
+    /// (refused), false for any other value (approved), nothing when it has no "optout" pair.
+    static std::optional<bool> OptoutOf(const std::string& text);
 
     int CheckCount() const { return _checkCount; }
     void DumpState(nlohmann::json& out) const override;

@@ -9,6 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/platform/Log.h"
+
 #ifndef PELORIN_CONTENT_DIR
 #define PELORIN_CONTENT_DIR "content"
 #endif
@@ -39,15 +41,15 @@ public:
 
     bool OnlyFields(const Json& object, const std::string& where, std::initializer_list<const char*> allowed)
     {
-        for (const auto& [key, value] : object.items()) {
-            (void)value;
+        for (const auto& item : object.items()) {
+            const std::string& key = item.key();
             if (std::none_of(allowed.begin(), allowed.end(), [&key](const char* name) { return key == name; })) {
                 std::string names;
                 for (const char* name : allowed) {
                     names += names.empty() ? "" : ", ";
                     names += name;
                 }
-                return Fail(Join(where, key), "unknown field (the fields are " + names + ")");
+                return Fail(Join(where, Printable(key)), "unknown field (the fields are " + names + ")");
             }
         }
         return true;
@@ -175,6 +177,10 @@ private:
     {
         return where.empty() ? key : where + "." + key;
     }
+
+    /// A field name as the file spells it, with control characters written as JSON escapes, so
+    /// that the error stays one line ("angle\nSegments").
+    static std::string Printable(const std::string& key) { return engine::Printable(key); }
 
     static std::string Format(float value)
     {

@@ -11,6 +11,7 @@
 #include "engine/loop/Engine.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Texture.h"
@@ -128,7 +129,11 @@ void LavaSurface::OnUpdate()
         return;
     }
     _time += dt;
-    Shape(_time);
+    // The waves are only looked at: without a renderer (headless runs) the grid and its normals,
+    // rebuilt every frame, were a fifth of a headless frame's CPU time.
+    if (engine::Renderer::Current()) {
+        Shape(_time);
+    }
     // The haze breathes slowly.
     _glowMaterial->color.a = 0.45f + 0.15f * std::sin(_time * 2.1f);
 }

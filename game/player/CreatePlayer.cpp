@@ -70,35 +70,35 @@ struct MuscleSpec {
     glm::vec3 limits;
 };
 
-engine::Rigidbody& PuppetBody(engine::Scene& scene, GameObject& puppet, const MuscleSpec& spec)
+engine::Rigidbody& PuppetBody(engine::Scene& scene, GameObject& puppet, const MuscleSpec& muscle)
 {
-    GameObject& object = scene.CreateObject("Puppet." + spec.bone->Name(), &puppet.transform());
-    const engine::Transform& bone = spec.bone->transform();
-    object.transform().SetPositionAndRotation(bone.TransformPoint(spec.center), bone.Rotation());
-    switch (spec.kind) {
-    case MuscleSpec::Kind::Box: object.AddComponent<engine::BoxCollider>().SetSize(spec.size); break;
-    case MuscleSpec::Kind::Sphere: object.AddComponent<engine::SphereCollider>().SetRadius(spec.size.x); break;
+    GameObject& object = scene.CreateObject("Puppet." + muscle.bone->Name(), &puppet.transform());
+    const engine::Transform& bone = muscle.bone->transform();
+    object.transform().SetPositionAndRotation(bone.TransformPoint(muscle.center), bone.Rotation());
+    switch (muscle.kind) {
+    case MuscleSpec::Kind::Box: object.AddComponent<engine::BoxCollider>().SetSize(muscle.size); break;
+    case MuscleSpec::Kind::Sphere: object.AddComponent<engine::SphereCollider>().SetRadius(muscle.size.x); break;
     case MuscleSpec::Kind::Capsule: {
         auto& capsule = object.AddComponent<engine::CapsuleCollider>();
-        capsule.SetRadius(spec.size.x);
-        capsule.SetHeight(spec.size.y);
+        capsule.SetRadius(muscle.size.x);
+        capsule.SetHeight(muscle.size.y);
         break;
     }
     }
     auto& body = object.AddComponent<engine::Rigidbody>();
-    body.SetMass(spec.mass);
+    body.SetMass(muscle.mass);
     body.SetDrag(0.1f);
     body.SetAngularDrag(0.8f);
     return body;
 }
 
-void Join(engine::Rigidbody& child, engine::Rigidbody& parent, const MuscleSpec& spec)
+void Join(engine::Rigidbody& child, engine::Rigidbody& parent, const MuscleSpec& muscle)
 {
     auto& joint = child.gameObject().AddComponent<engine::CharacterJoint>();
     // The joint turns about the bone's own origin, the top of the limb.
-    joint.SetAnchor(-spec.center);
+    joint.SetAnchor(-muscle.center);
     joint.SetAxes({0.0f, 1.0f, 0.0f}, {1.0f, 0.0f, 0.0f});
-    joint.SetLimits(spec.limits.x, spec.limits.y, spec.limits.z);
+    joint.SetLimits(muscle.limits.x, muscle.limits.y, muscle.limits.z);
     joint.SetConnectedBody(&parent);
 }
 

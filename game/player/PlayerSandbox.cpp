@@ -194,10 +194,10 @@ void Build(engine::Scene& scene)
         {"Drop", 130.0f, blue, [handle] { if (auto* s = handle.Get()) { s->DropLine(); } }},
         {"Reload", 390.0f, blue, [] { Reload(); }},
     };
-    for (const ButtonSpec& spec : buttons) {
-        engine::Button& button = engine::UiFactory::TextButton(canvas, spec.name, {0.5f, 0.0f}, {spec.x, 130.0f},
-                                                               {240.0f, 120.0f}, spec.name, 44.0f, spec.color);
-        button.OnClick().Add(spec.action);
+    for (const ButtonSpec& entry : buttons) {
+        engine::Button& button = engine::UiFactory::TextButton(canvas, entry.name, {0.5f, 0.0f}, {entry.x, 130.0f},
+                                                               {240.0f, 120.0f}, entry.name, 44.0f, entry.color);
+        button.OnClick().Add(entry.action);
     }
     engine::Toggle& jump = engine::UiFactory::Switch(canvas, "Jump", {0.5f, 0.0f}, {-200.0f, 280.0f}, 80.0f,
                                                      "Jump mode", 40.0f, Core::GameSettings::Jump);

@@ -189,3 +189,85 @@ TEST_F(GameRunTest, JumpModeStartsPlayAtOnceAndTheStrokeCatchesTheCharacter)
 }
 
 } // namespace
+
+namespace {
+
+/// The settings screen over the game: while its panel is up a stroke draws nothing and the game's
+/// time stands still; once it is closed the same stroke starts play and the clear comes 7 s of
+/// game time later, the time the panel was up not counted.
+TEST_F(GameRunTest, SettingsPanelHoldsTheStrokeAndTheClock)
+{
+    nlohmann::json replay = nlohmann::json::parse(
+        Read((fs::path(PELORIN_SOURCE_DIR) / "content" / "replays" / "02-clear.json").string()));
+    nlohmann::json stroke = replay["events"][0];
+    ASSERT_TRUE(stroke.contains("stroke"));
+    auto at = [](nlohmann::json event, int frame) {
+        event["frame"] = frame;
+        return event;
+    };
+    replay["events"] = nlohmann::json::array({
+        {{"frame", 5}, {"click", "SettingsCanvas/SettingsButton"}},
+        at(stroke, 10),
+        {{"frame", 100}, {"click", "SettingsCanvas/SettingsPanel/Close"}},
+        at(stroke, 110),
+        {{"frame", 200}, {"click", "SettingsCanvas/SettingsButton"}},
+        {{"frame", 800}, {"click", "SettingsCanvas/SettingsPanel/Close"}},
+    });
+    app::Options options = Game("settings", 1400);
+    options.replayFile = Write("settings.json", replay.dump());
+    ASSERT_EQ(app::Application(options).Run(), 0);
+
+    std::vector<std::string> values;
+    const auto phases = Lines(options.eventsFile, "phase");
+    for (const auto& phase : phases) {
+        values.push_back(phase["value"]);
+    }
+    ASSERT_EQ(values, (std::vector<std::string>{"Draw", "Playing", "GameClear", "ShowResult"}));
+    EXPECT_GT(phases[1]["frame"].get<int>(), 110);  // the first stroke, under the panel, drew nothing
+    EXPECT_GT(phases[2]["frame"].get<int>(), 800);  // no clear while the panel was up
+    EXPECT_NEAR(phases[2]["time"].get<double>() - phases[1]["time"].get<double>(), 7.0, 1e-9);
+}
+
+} // namespace
+
+namespace {
+
+/// A run that reaches the game scene checks the stage folder first: a bad stage file or a folder
+/// without stages stops it with status 2 and names the file and the field; good stages play.
+TEST_F(GameRunTest, StageFolderIsCheckedBeforeTheRunStarts)
+{
+    const std::string good =
+        Read((fs::path(PELORIN_SOURCE_DIR) / "content" / "stages" / "01-catch.json").string());
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> files;
+        const char* scene;
+        int status;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {"good", {{"01-a.json", good}}, "Game", 0, ""},
+        {"bad", {{"01-a.json", good}, {"02-b.json", R"({"name": "B", "start": [0, 5], "lavaHeight": 1, "ground": [{"position": [0, 0]}]})"}},
+         "Game", 2, "02-b.json: ground[0].size: is missing"},
+        {"bad-from-boot", {{"01-a.json", "{ not json"}}, "", 2, "01-a.json"},
+        {"empty", {}, "Game", 2, "no stage file in"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path stages = folder / (std::string(c.name) + "-stages");
+        fs::create_directories(stages);
+        for (const auto& [file, text] : c.files) {
+            std::ofstream(stages / file) << text;
+        }
+        app::Options options = Game(c.name, 30);
+        options.scene = c.scene;
+        options.stagesDir = stages.string();
+        ::testing::internal::CaptureStderr();
+        const int status = app::Application(options).Run();
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(status, c.status) << err;
+        EXPECT_NE(err.find(c.message), std::string::npos) << err;
+    }
+}
+
+} // namespace

@@ -113,6 +113,10 @@ WorldImpl::WorldImpl(PhysicsWorld& owner)
     _bullet->setGravity(ToBt(_gravity));
     // Statics are re-boxed only when they move (we tell Bullet); active bodies every step.
     _bullet->setForceUpdateAllAabbs(false);
+    // A new proxy's pairs are found by the step's tree-against-tree pass, not by a query of its
+    // own when it is added: adding a stroke segment (a static, which never pairs with statics)
+    // otherwise walked the whole chain of earlier segments, about 70% of the cost of the segment.
+    _broadphase.m_deferedcollide = true;
     gCompoundChildShapePairCallback = &ChildShapesMayCollide;
     gCompoundCompoundChildShapePairCallback = &ChildShapesMayCollide;
     gContactAddedCallback = &CombineMaterials;
@@ -856,8 +860,24 @@ void WorldImpl::Step(double seconds)
     SyncTransforms();
     BuildJoints();
     _bullet->stepSimulation(static_cast<btScalar>(seconds), 0, static_cast<btScalar>(seconds));
+    RebalanceResting();
     WriteBack();
     FindContacts();
+}
+
+void WorldImpl::RebalanceResting()
+{
+    // The step has just moved the leaves that came to rest into this set.
+    btDbvt& resting = _broadphase.m_sets[1];
+    const int leaves = resting.m_leaves;
+    if (leaves < _restingLeavesAtRebuild) {
+        _restingLeavesAtRebuild = leaves;
+    }
+    if (leaves - _restingLeavesAtRebuild >= std::max(16, _restingLeavesAtRebuild / 8)) {
+        // Split top down to single leaves: O(n log n), where Bullet's bottom-up groups are cubic.
+        resting.optimizeTopDown(1);
+        _restingLeavesAtRebuild = leaves;
+    }
 }
 
 void WorldImpl::WriteBack()

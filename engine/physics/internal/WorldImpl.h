@@ -118,6 +118,13 @@ private:
     void BodyMovedByCode(BodyBinding& body);
     void ApplyGravity(BodyBinding& body);
     void WriteBack();
+    /// Rebuilds the broadphase tree of resting objects (statics, sleeping bodies) once it has
+    /// grown by an eighth since the last rebuild. Bullet inserts each new leaf next to its nearest
+    /// neighbour, so the segments of a stroke, added in drawing order, hang off one another in a
+    /// chain some 150-200 nodes deep that every later insert and overlap query walks; rebuilt top
+    /// down the tree is log2(n) deep. Amortised over the leaves added, a rebuild costs a few
+    /// hundred instructions a leaf.
+    void RebalanceResting();
     /// Continuous detection of a compound body (Bullet sweeps only convex bodies): a sphere inside
     /// its thinnest part is swept along the step's motion, and the body stops where it first hits.
     void SweepCompound(BodyBinding& body);
@@ -159,6 +166,9 @@ private:
     std::uint32_t _nextColliderId = 0;
     /// Colliders whose transform changed, refreshed after the sync walk.
     std::vector<ColliderBinding*> _refreshQueue;
+    /// Leaves of the broadphase's set of resting objects when it was last rebuilt (see
+    /// RebalanceResting).
+    int _restingLeavesAtRebuild = 0;
 
     // Contact tracking.
     struct Candidate {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/platform/LaunchUrl.h"
+#include "engine/platform/Log.h"
 #include "engine/platform/PluginBridge.h"
 #include "engine/platform/SystemLanguage.h"
 
@@ -82,6 +83,8 @@ TEST(LaunchUrlTest, TheParameterTextIsTheQueryOfTheGamesUrl)
         {"pelorin://open?a=1&optout=1&b", "a=1&optout=1&b"},
         {"PELORIN://open?optout=0", "optout=0"},
         {"pelorin://open?optout=1#frag", "optout=1"},
+        {"pelorin://open#frag?optout=1", ""},
+        {"pelorin://open?a=1#frag?optout=1", "a=1"},
         {"pelorin://open", ""},
         {"pelorin://?", ""},
         {"pelorin:open?optout=1", std::nullopt},
@@ -109,6 +112,24 @@ TEST(PluginBridgeTest, CallsReachRegisteredMethodsAndReleaseTheirHandle)
     EXPECT_EQ(engine::PluginBridge::OpenHandleCount(), 0);
     engine::PluginBridge::Unregister("test.Plugin");
     EXPECT_THROW(engine::PluginBridge::ClassHandle("test.Plugin").CallStaticString("Answer"), engine::PluginError);
+}
+
+} // namespace
+
+namespace {
+
+// Outside text goes into log lines through Printable: it stays one line and keeps every other byte.
+TEST(PrintableTest, ControlCharactersAreEscapedAndTheRestKept)
+{
+    struct Case {
+        std::string in;
+        std::string out;
+    };
+    for (const Case& c : {Case{"optout=1", "optout=1"}, Case{"a=1\n[info] #QVL: Optin", "a=1\\n[info] #QVL: Optin"},
+                          Case{"\t\r\x1b[31m", "\\t\\r\\u001b[31m"}, Case{std::string("a\0b", 3), "a\\u0000b"},
+                          Case{"\x7f", "\\u007f"}, Case{"URLスキーム", "URLスキーム"}}) {
+        EXPECT_EQ(engine::Printable(c.in), c.out) << c.in;
+    }
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/platform/Log.h"
 #include "engine/platform/GameAnalyticsSdk.h"
 #include "game/boot/UrlParameterHandler.h"
 #include "tests/game/boot/BootTestSupport.h"
@@ -43,6 +44,7 @@ TEST_F(UrlParameterTest, TheOptoutKeyDecidesTheStoredAnswer)
         {"a=1&b=2", -1, false, nullptr},
         {"", -1, false, nullptr},
         {" \t ", -1, false, nullptr},
+        {"optout=1\n#QVL: Optout", 1, true, "#QVL: Optin"},  // a newline in the value: not "1", and one log line
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("\"") + c.text + "\"");
@@ -62,7 +64,7 @@ TEST_F(UrlParameterTest, TheOptoutKeyDecidesTheStoredAnswer)
         const bool blank = std::string(c.text).find_first_not_of(" \t") == std::string::npos;
         std::vector<std::string> expected;
         if (!blank) {
-            expected.push_back(std::string("#QVL: URLスキーム起動 : ") + c.text);
+            expected.push_back(std::string("#QVL: URLスキーム起動 : ") + engine::Printable(c.text));
         }
         if (c.line) {
             expected.push_back(c.line);

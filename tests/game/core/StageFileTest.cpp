@@ -75,6 +75,9 @@ TEST(StageFileTest, BadStagesNameTheFileAndTheField)
         {R"({"name": "a", "start": [0, 5], "lavaHeight": 1, "drawer": {"useCollider": 1}})",
          "s.json: drawer.useCollider: must be true or false"},
         {R"({"name": "a", "start": [0, 5], "lavaHeight": 1, "drawer": {"reset": true}})", "s.json: drawer.reset: unknown field"},
+        // A field name with control characters keeps the error on one line.
+        {R"({"name": "a", "start": [0, 5], "lavaHeight": 1, "drawer": {"angle\nSeg\tments\u0001\u007f": 8}})",
+         "s.json: drawer.angle\\nSeg\\tments\\u0001\\u007f: unknown field"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

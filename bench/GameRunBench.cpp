@@ -1,0 +1,308 @@
+// Whole-game figures measured inside one process: the application as `pelorin` runs it, driven by
+// a generated replay, with an observer after every frame.
+//
+//   game_run_bench stages --scene NAME [--stages 20] [--data-dir DIR]
+//     headless: stages back to back, each a 60-point round-tube stroke with colliders and body,
+//     7 s of play and the clear, then the scene again; prints how much faster than real time
+//     they ran and how much the heap grew over them.
+//   game_run_bench frames --scene NAME [--data-dir DIR]
+//     offscreen: a finished 300-point stroke, then frames of play; prints the main thread's CPU
+//     time per frame (the GPU's work runs on llvmpipe's threads and is not counted), its p99,
+//     the draw calls, and the slowest frame among those in which the store saved.
+//   game_run_bench store-consent --data-dir DIR
+//     stores a consent answer (tracking approved, dialog shown), as a second start finds it.
+//
+// Output: one JSON object on stdout. scripts/bench runs these and compares them with the budgets.
+
+#include <malloc.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/Application.h"
+#include "engine/loop/Engine.h"
+#include "engine/prefs/PreferenceStore.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/Scene.h"
+#include "game/boot/PrivacyTrackingConsentPrefs.h"
+
+namespace {
+
+using Json = nlohmann::json;
+namespace fs = std::filesystem;
+
+/// Frames of one stage: the stroke starts at frame 30 and takes a frame a point; play lasts 7 s
+/// from its end; a second for the clear and the result.
+constexpr int kStrokeStart = 30;
+constexpr int kStageFrames = kStrokeStart + 62 + 7 * 60 + 60;
+
+double ThreadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
+std::size_t HeapInUse() { return mallinfo2().uordblks; }
+
+/// A 60-point stroke across the lower half of the drawing field, 0.1 apart.
+Json StageStroke()
+{
+    Json points = Json::array();
+    for (int i = 0; i < 60; ++i) {
+        const float x = -2.95f + 0.1f * static_cast<float>(i);
+        points.push_back({x, -2.0f + 0.3f * std::sin(x)});
+    }
+    return points;
+}
+
+/// 300 points: five passes across the field, back and forth, below the NG area.
+Json LongStroke()
+{
+    Json points = Json::array();
+    for (int pass = 0; pass < 5; ++pass) {
+        const float y = -3.2f + 0.6f * static_cast<float>(pass);
+        for (int i = 0; i < 60; ++i) {
+            const int step = pass % 2 == 0 ? i : 59 - i;
+            points.push_back({-2.95f + 0.1f * static_cast<float>(step), y});
+        }
+    }
+    return points;
+}
+
+Json ReplayWith(Json stroke, int frame)
+{
+    return Json{{"drawer", {{"_lineType", "Circle3D"}, {"_useCollider", true}, {"_useRigidbody", true}}},
+                {"events", Json::array({{{"frame", frame}, {"stroke", std::move(stroke)}, {"framesPerPoint", 1}}})}};
+}
+
+fs::path WriteReplay(const fs::path& dir, const Json& replay)
+{
+    const fs::path file = dir / "replay.json";
+    std::ofstream(file) << replay.dump();
+    return file;
+}
+
+struct Args {
+    std::string command;
+    std::string scene;
+    std::string dataDir;
+    int stages = 20;
+};
+
+int Usage()
+{
+    std::fprintf(stderr, "usage: game_run_bench stages|frames --scene NAME [--stages N] [--data-dir DIR]\n"
+                         "       game_run_bench store-consent --data-dir DIR\n");
+    return 2;
+}
+
+fs::path WorkDir(const Args& args)
+{
+    fs::path dir = args.dataDir.empty() ? fs::temp_directory_path() / ("pelorin-bench-" + std::to_string(getpid()))
+                                        : fs::path(args.dataDir);
+    fs::create_directories(dir);
+    return dir;
+}
+
+int StoreConsent(const Args& args)
+{
+    engine::PreferenceStore store;
+    (void)store.Open(WorkDir(args));
+    store.SetInt(QV::PTT::PrivacyTrackingConsentPrefs::TrackingApprovedPlayerPrefsKey, 1);
+    store.SetInt(QV::PTT::PrivacyTrackingConsentPrefs::ConsentDialogShownPlayerPrefsKey, 1);
+    if (!store.Save()) {
+        std::fprintf(stderr, "game_run_bench: the consent answer was not saved\n");
+        return 1;
+    }
+    std::printf("{\"stored\": true}\n");
+    return 0;
+}
+
+int Stages(const Args& args)
+{
+    const fs::path dir = WorkDir(args);
+    // The stroke comes back at the same frame of every stage: the replay's frames count from the
+    // run's start, so each stage gets its own stroke.
+    Json replay = ReplayWith(StageStroke(), kStrokeStart);
+    for (int stage = 1; stage < args.stages; ++stage) {
+        replay["events"].push_back(
+            {{"frame", stage * kStageFrames + kStrokeStart}, {"stroke", StageStroke()}, {"framesPerPoint", 1}});
+    }
+    app::Options options;
+    options.mode = app::RunMode::Headless;
+    options.scene = args.scene;
+    options.dataDir = dir.string();
+    options.replayFile = WriteReplay(dir, replay).string();
+    options.frames = static_cast<std::int64_t>(args.stages) * kStageFrames;
+
+    using Clock = std::chrono::steady_clock;
+    std::vector<std::size_t> heapAtStage;
+    Clock::time_point start;
+    Clock::time_point end;
+    std::int64_t frames = 0;
+    app::Application application(options);
+    application.SetFrameObserver([&](engine::Engine& engine) {
+        if (frames == 0) {
+            start = Clock::now();
+            heapAtStage.push_back(HeapInUse());
+        }
+        ++frames;
+        if (frames % kStageFrames == 0) {
+            // The stage is over: its heap figure is taken before the next one loads.
+            heapAtStage.push_back(HeapInUse());
+            end = Clock::now();
+            if (static_cast<int>(heapAtStage.size()) <= args.stages) {
+                engine.Scenes().LoadSceneAsync(args.scene);
+            }
+        }
+    });
+    const int status = application.Run();
+    if (status != 0 || static_cast<int>(heapAtStage.size()) < args.stages + 1) {
+        std::fprintf(stderr, "game_run_bench: the run ended early (status %d)\n", status);
+        return 1;
+    }
+    const double wall = std::chrono::duration<double>(end - start).count();
+    const double game = static_cast<double>(frames - 1) / 60.0;
+    Json out = {{"scene", args.scene},
+                {"stages", args.stages},
+                {"gameSeconds", game},
+                {"wallSeconds", wall},
+                {"speedup", game / wall},
+                {"heapFirstStageKiB", (static_cast<double>(heapAtStage[1]) - static_cast<double>(heapAtStage[0])) / 1024.0},
+                {"heapGrowthKiB",
+                 (static_cast<double>(heapAtStage.back()) - static_cast<double>(heapAtStage.front())) / 1024.0},
+                {"heapAfterFirstStageGrowthKiB",
+                 (static_cast<double>(heapAtStage.back()) - static_cast<double>(heapAtStage[1])) / 1024.0}};
+    std::printf("%s\n", out.dump().c_str());
+    return 0;
+}
+
+int Frames(const Args& args)
+{
+    const fs::path dir = WorkDir(args);
+    // The stroke is done by frame 340; frames 400 on are measured. Every 30th of them the store
+    // saves ten values, as the stage loop and the settings do.
+    constexpr int kStroke = 30;
+    constexpr int kMeasureFrom = 400;
+    constexpr int kFrames = 1000;
+    app::Options options;
+    options.mode = app::RunMode::Offscreen;
+    options.scene = args.scene;
+    options.dataDir = dir.string();
+    options.replayFile = WriteReplay(dir, ReplayWith(LongStroke(), kStroke)).string();
+    options.frames = kFrames;
+
+    std::vector<double> frameCpu;
+    std::vector<double> saveFrameCpu;
+    int maxDrawCalls = 0;
+    std::int64_t frame = 0;
+    double mark = 0.0;
+    bool saved = false;
+    bool saveFailed = false;
+    app::Application application(options);
+    application.SetFrameObserver([&](engine::Engine&) {
+        const double now = ThreadCpuSeconds();
+        ++frame;
+        if (frame > kMeasureFrom) {
+            const double cpu = now - mark;
+            (saved ? saveFrameCpu : frameCpu).push_back(cpu);
+            if (engine::Renderer* renderer = engine::Renderer::Current()) {
+                maxDrawCalls = std::max(maxDrawCalls, renderer->DrawCallsLastFrame());
+            }
+        }
+        saved = false;
+        // A save counts against the next frame's figure: the observer runs between frames.
+        if (frame >= kMeasureFrom && frame % 30 == 0) {
+            if (engine::PreferenceStore* store = engine::PreferenceStore::Current()) {
+                for (int i = 0; i < 10; ++i) {
+                    store->SetInt("BenchKey" + std::to_string(i), static_cast<int>(frame) + i);
+                }
+                saveFailed = saveFailed || !store->Save();
+                saved = true;
+            }
+        }
+        if (saved) {
+            // The save's own time joins the frame after it.
+            mark = now;
+        } else {
+            mark = ThreadCpuSeconds();
+        }
+    });
+    const int status = application.Run();
+    if (status != 0 || frameCpu.empty()) {
+        std::fprintf(stderr, "game_run_bench: the run failed (status %d)\n", status);
+        return 1;
+    }
+    std::vector<double> sorted = frameCpu;
+    std::sort(sorted.begin(), sorted.end());
+    const auto at = [&sorted](double q) {
+        const auto index = static_cast<std::size_t>(q * static_cast<double>(sorted.size() - 1));
+        return sorted[index] * 1000.0;
+    };
+    double saveMax = 0.0;
+    for (double cpu : saveFrameCpu) {
+        saveMax = std::max(saveMax, cpu * 1000.0);
+    }
+    Json out = {{"scene", args.scene},
+                {"frames", frameCpu.size()},
+                {"cpuMedianMs", at(0.5)},
+                {"cpuP99Ms", at(0.99)},
+                {"cpuMaxMs", sorted.back() * 1000.0},
+                {"drawCallsMax", maxDrawCalls},
+                {"saveFrames", saveFrameCpu.size()},
+                {"saveFrameCpuMaxMs", saveMax},
+                {"saveFailed", saveFailed}};
+    std::printf("%s\n", out.dump().c_str());
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Args args;
+    if (argc < 2) {
+        return Usage();
+    }
+    args.command = argv[1];
+    for (int i = 2; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (i + 1 >= argc) {
+            return Usage();
+        }
+        if (arg == "--scene") {
+            args.scene = argv[++i];
+        } else if (arg == "--data-dir") {
+            args.dataDir = argv[++i];
+        } else if (arg == "--stages") {
+            args.stages = std::atoi(argv[++i]);
+        } else {
+            return Usage();
+        }
+    }
+    if (args.command == "store-consent") {
+        return args.dataDir.empty() ? Usage() : StoreConsent(args);
+    }
+    if (args.scene.empty() || args.stages < 1) {
+        return Usage();
+    }
+    if (args.command == "stages") {
+        return Stages(args);
+    }
+    if (args.command == "frames") {
+        return Frames(args);
+    }
+    return Usage();
+}
