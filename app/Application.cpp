@@ -267,7 +267,8 @@ int Application::Run()
         limit = static_cast<std::int64_t>(std::llround(*_options.seconds * 60.0));
     }
     // After each frame: the events file hears of the first frame each scene was shown in (the
-    // scene active at the end of a frame is the one the next frame draws), then the observer runs.
+    // scene active at the end of a frame is the one the next frame draws), then the observer and
+    // the driver run. False once the driver ends the run.
     auto activeName = [&engine] {
         const engine::Scene* active = engine.Scenes().ActiveScene();
         return active ? active->Name() : std::string();
@@ -285,6 +286,7 @@ int Application::Run()
         if (_frameObserver) {
             _frameObserver(engine);
         }
+        return !driver || driver->AfterFrame(*run);
     };
     if (_options.mode == RunMode::Window) {
         using Clock = std::chrono::steady_clock;
@@ -294,7 +296,7 @@ int Application::Run()
         while (!engine.QuitRequested()) {
             const auto now = Clock::now();
             engine.RunFrame(std::chrono::duration<double>(now - last).count());
-            afterFrame();
+            const bool goOn = afterFrame();
             last = now;
             ++ran;
             if (_options.frames && ran >= *_options.frames) {
@@ -303,21 +305,14 @@ int Application::Run()
             if (_options.seconds && std::chrono::duration<double>(Clock::now() - start).count() >= *_options.seconds) {
                 break;
             }
-            if (driver && !driver->AfterFrame(*run)) {
+            if (!goOn) {
                 break;
             }
         }
-    } else if (driver) {
-        // The driver says when the run is over; a limit, if given, still holds.
-        engine::HeadlessDriver(engine).RunUntil([&] { return !driver->AfterFrame(*run); },
-                                                limit > 0 ? limit : std::numeric_limits<std::int64_t>::max());
     } else {
-        engine::HeadlessDriver(engine).RunUntil(
-            [&] {
-                afterFrame();
-                return engine.QuitRequested();
-            },
-            limit > 0 ? limit : kDefaultFrames);
+        // A driver says when its run is over; a limit, if given, still holds.
+        const std::int64_t frames = limit > 0 ? limit : driver ? std::numeric_limits<std::int64_t>::max() : kDefaultFrames;
+        engine::HeadlessDriver(engine).RunUntil([&] { return !afterFrame() || engine.QuitRequested(); }, frames);
     }
 
     int status = 0;
