@@ -253,12 +253,7 @@ void Renderer::Render()
         }
     }
     if (_platform) {
-        _platform->SwapWindow();
-        // The offscreen surface has nothing to show and its swap does nothing, so nothing hands
-        // the frame to the driver: without this flush it queues every frame's commands for ever.
-        if (_platform->GetMode() == SdlPlatform::Mode::Offscreen) {
-            glFlush();
-        }
+        _platform->SwapWindow();  // offscreen, the swap also finishes the frame (see SwapWindow)
     }
     CountFrame();
 }
