@@ -117,6 +117,8 @@ WorldImpl::WorldImpl(PhysicsWorld& owner)
     // own when it is added: adding a stroke segment (a static, which never pairs with statics)
     // otherwise walked the whole chain of earlier segments, about 70% of the cost of the segment.
     _broadphase.m_deferedcollide = true;
+    // Pairs with a trigger are only tested for overlap (TriggerPairs.cpp).
+    _dispatcher.setNearCallback(&WorldImpl::NearCallback);
     gCompoundChildShapePairCallback = &ChildShapesMayCollide;
     gCompoundCompoundChildShapePairCallback = &ChildShapesMayCollide;
     gContactAddedCallback = &CombineMaterials;
@@ -322,6 +324,7 @@ void WorldImpl::Place(ColliderBinding& binding)
 
 void WorldImpl::Unplace(ColliderBinding& binding)
 {
+    ForgetTriggerOverlaps(binding);
     if (binding.body) {
         BodyBinding& body = *binding.body;
         if (binding.remoteIndex >= 0) {

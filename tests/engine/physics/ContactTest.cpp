@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <string>
 #include <utility>
 
 #include "engine/scene/SceneManager.h"
@@ -40,6 +41,76 @@ TEST_F(ContactTest, TriggerReportsEachEntryOnce)
     moveTo(0.5f, 20);   // and in again
     EXPECT_EQ(zoneLog.triggers.size(), 2u);
     EXPECT_EQ(visitorLog.triggers.size(), 2u);
+}
+
+TEST_F(ContactTest, RisingTriggerEntersEachPartOfACompoundOnceWhenTheSurfacesMeet)
+{
+    // The lava and a drawn line: a kinematic body's box trigger rises through a kinematic body of
+    // five spheres (radius 0.2, bottoms at y = -0.2).
+    engine::GameObject& line = Object("Line");
+    std::vector<engine::SphereCollider*> parts;
+    for (int i = 0; i < 5; ++i) {
+        engine::GameObject& part = Object("Part" + std::to_string(i), {-1.0f + 0.5f * static_cast<float>(i), 0.0f, 0.0f},
+                                          &line.transform());
+        parts.push_back(&part.AddComponent<engine::SphereCollider>());
+        parts.back()->SetRadius(0.2f);
+    }
+    line.AddComponent<engine::Rigidbody>().SetKinematic(true);
+    auto& lineLog = line.AddComponent<ContactRecorder>();
+
+    engine::GameObject& lava = Object("Lava", {0.0f, -2.0f, 0.0f});
+    lava.AddComponent<engine::BoxCollider>().SetSize({4.0f, 2.0f, 2.0f});
+    lava.GetComponent<engine::BoxCollider>()->SetTrigger(true);
+    auto& lavaBody = lava.AddComponent<engine::Rigidbody>();
+    lavaBody.SetKinematic(true);
+    auto& lavaLog = lava.AddComponent<ContactRecorder>();
+    Steps(1);
+    // Top of the lava at `top`; a body's trigger is placed after the step that moved the body,
+    // so each move is given a second step.
+    auto riseTo = [&](float top) {
+        lavaBody.MovePosition({0.0f, top - 1.0f, 0.0f});
+        Steps(2);
+    };
+    for (float top = -1.0f; top <= -0.25f; top += 0.05f) {
+        riseTo(top);
+    }
+    riseTo(-0.25f);
+    EXPECT_TRUE(lavaLog.triggers.empty()) << "0.05 below the spheres: no overlap yet";
+    riseTo(-0.15f);
+    EXPECT_EQ(lavaLog.triggers.size(), 5u);
+    EXPECT_EQ(lineLog.triggers.size(), 5u) << "the body's object hears of each of its parts";
+    for (engine::SphereCollider* part : parts) {
+        EXPECT_EQ(std::count(lavaLog.triggers.begin(), lavaLog.triggers.end(), part), 1) << part->gameObject().Name();
+    }
+    // Deep inside, for a while: nothing new; a part taken out while inside is safe.
+    riseTo(1.5f);
+    Steps(30);
+    parts[2]->SetEnabled(false);
+    Steps(5);
+    EXPECT_EQ(lavaLog.triggers.size(), 5u);
+    // Down and out, and up again: the four parts left enter again.
+    riseTo(-2.0f);
+    Steps(2);
+    riseTo(1.5f);
+    EXPECT_EQ(lavaLog.triggers.size(), 9u);
+    EXPECT_TRUE(lavaLog.collisions.empty());
+}
+
+TEST_F(ContactTest, SleepingBodyInsideAStaticTriggerEntersOnce)
+{
+    // A cube settles on the floor inside a static trigger and falls asleep; waking it (a push)
+    // while it is still inside is no new entry.
+    Ground();
+    engine::BoxCollider& zone = StaticBox("Zone", {0.0f, 1.0f, 0.0f}, {4.0f, 2.0f, 4.0f});
+    zone.SetTrigger(true);
+    auto& zoneLog = zone.gameObject().AddComponent<ContactRecorder>();
+    engine::Rigidbody& cube = DynamicCube("Cube", {0.0f, 0.5f, 0.0f});
+    Steps(200);
+    ASSERT_TRUE(cube.IsSleeping());
+    EXPECT_EQ(zoneLog.triggers.size(), 1u);
+    cube.AddForce({0.5f, 0.0f, 0.0f}, engine::ForceMode::VelocityChange);
+    Steps(20);
+    EXPECT_EQ(zoneLog.triggers.size(), 1u);
 }
 
 TEST_F(ContactTest, TriggerOnAMovingBodyFollowsIt)
