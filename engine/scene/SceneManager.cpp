@@ -521,34 +521,25 @@ void SceneManager::RunFirstFrameHooks()
     }
 }
 
-void SceneManager::ForEachLiveComponent(const std::function<void(Component&)>& call)
+void SceneManager::ForEachLiveComponent(void (Component::*hook)(), std::uint8_t absent)
 {
     std::vector<Component*>& walk = Snapshot();
     ++_snapshotDepth;
     // Destroys are deferred to the end of the frame, so every pointer of the walk stays valid.
     for (std::size_t i = 0; i < walk.size(); ++i) {
         Component* component = walk[i];
-        if (component->_firstFrameDone && component->_enableHookActive) {
-            call(*component);
+        if (component->_firstFrameDone && component->_enableHookActive && (component->_absentHooks & absent) == 0) {
+            (component->*hook)();
         }
     }
     --_snapshotDepth;
 }
 
-void SceneManager::RunPhysicsStepHooks()
-{
-    ForEachLiveComponent([](Component& c) { c.OnPhysicsStep(); });
-}
+void SceneManager::RunPhysicsStepHooks() { ForEachLiveComponent(&Component::OnPhysicsStep, Component::kNoPhysicsStep); }
 
-void SceneManager::RunUpdateHooks()
-{
-    ForEachLiveComponent([](Component& c) { c.OnUpdate(); });
-}
+void SceneManager::RunUpdateHooks() { ForEachLiveComponent(&Component::OnUpdate, Component::kNoUpdate); }
 
-void SceneManager::RunLateUpdateHooks()
-{
-    ForEachLiveComponent([](Component& c) { c.OnLateUpdate(); });
-}
+void SceneManager::RunLateUpdateHooks() { ForEachLiveComponent(&Component::OnLateUpdate, Component::kNoLateUpdate); }
 
 void SceneManager::BroadcastPause(bool paused)
 {

@@ -141,8 +141,9 @@ public:
     void RunPhysicsStepHooks();
     void RunUpdateHooks();
     void RunLateUpdateHooks();
-    /// Calls a hook on every active and enabled component, in scene and creation order.
-    void ForEachLiveComponent(const std::function<void(Component&)>& call);
+    /// Calls a per-frame hook on every active and enabled component whose class has it, in scene
+    /// and creation order. `absent` is the component's mark for a class without it.
+    void ForEachLiveComponent(void (Component::*hook)(), std::uint8_t absent);
     /// Destroys requested this frame, then pending scene loads and unloads.
     void RunEndOfFrame();
     void BroadcastPause(bool paused);
