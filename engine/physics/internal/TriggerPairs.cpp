@@ -13,8 +13,11 @@
 
 #include <BulletCollision/BroadphaseCollision/btCollisionAlgorithm.h>
 #include <BulletCollision/BroadphaseCollision/btDbvt.h>
+#include <BulletCollision/CollisionShapes/btBoxShape.h>
+#include <BulletCollision/CollisionShapes/btCapsuleShape.h>
 #include <BulletCollision/CollisionShapes/btCompoundShape.h>
 #include <BulletCollision/CollisionShapes/btConvexShape.h>
+#include <BulletCollision/CollisionShapes/btSphereShape.h>
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
 #include <BulletCollision/NarrowPhaseCollision/btPersistentManifold.h>
 #include <LinearMath/btAabbUtil2.h>
@@ -64,11 +67,60 @@ void CollectLeaves(const btCollisionShape* shape, const btTransform& pose, const
     }
 }
 
+/// Distance from a sphere's centre (world) to the surface of a box, capsule or sphere, when the
+/// answer is direct; false for other solids.
+bool PointDistance(const btVector3& point, const Leaf& other, btScalar& distance)
+{
+    const btVector3 local = other.pose.invXform(point);
+    switch (other.shape->getShapeType()) {
+    case SPHERE_SHAPE_PROXYTYPE:
+        distance = local.length() - static_cast<const btSphereShape*>(other.shape)->getRadius();
+        return true;
+    case CAPSULE_SHAPE_PROXYTYPE: {
+        const auto* capsule = static_cast<const btCapsuleShape*>(other.shape);
+        const int axis = capsule->getUpAxis();
+        btVector3 nearest(0, 0, 0);
+        nearest[axis] = btClamped(local[axis], -capsule->getHalfHeight(), capsule->getHalfHeight());
+        distance = (local - nearest).length() - capsule->getRadius();
+        return true;
+    }
+    case BOX_SHAPE_PROXYTYPE: {
+        // The box is its core (the half extents less the margin) grown by the margin.
+        const auto* box = static_cast<const btBoxShape*>(other.shape);
+        const btVector3 half = box->getHalfExtentsWithoutMargin();
+        const btVector3 clamped(btClamped(local.x(), -half.x(), half.x()), btClamped(local.y(), -half.y(), half.y()),
+                                btClamped(local.z(), -half.z(), half.z()));
+        const btScalar outside = (local - clamped).length();
+        if (outside > 0) {
+            distance = outside - box->getMargin();
+        } else {
+            // Inside the core: less than minus the margin, by the depth to the nearest face.
+            const btVector3 depth = half - local.absolute();
+            distance = -box->getMargin() - std::min({depth.x(), depth.y(), depth.z()});
+        }
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
 /// Distance between the surfaces of two convex solids, negative when they overlap (then only its
 /// sign is meaningful). Bullet's solids are a core grown by the margin, so the GJK distance of the
-/// cores less both margins is the distance of the surfaces; cores that meet mean an overlap.
+/// cores less both margins is the distance of the surfaces; cores that meet mean an overlap. A
+/// sphere against a box, capsule or sphere is measured directly (the lava against a line's
+/// segments, which are spheres).
 btScalar SurfaceDistance(const Leaf& a, const Leaf& b)
 {
+    btScalar direct = 0;
+    if (a.shape->getShapeType() == SPHERE_SHAPE_PROXYTYPE &&
+        PointDistance(a.pose.getOrigin(), b, direct)) {
+        return direct - static_cast<const btSphereShape*>(a.shape)->getRadius();
+    }
+    if (b.shape->getShapeType() == SPHERE_SHAPE_PROXYTYPE &&
+        PointDistance(b.pose.getOrigin(), a, direct)) {
+        return direct - static_cast<const btSphereShape*>(b.shape)->getRadius();
+    }
     btGjkEpaSolver2::sResults result;
     const btVector3 guess = b.pose.getOrigin() - a.pose.getOrigin();
     const btVector3 start = guess.fuzzyZero() ? btVector3(1, 0, 0) : guess;

@@ -96,6 +96,62 @@ TEST_F(ContactTest, RisingTriggerEntersEachPartOfACompoundOnceWhenTheSurfacesMee
     EXPECT_TRUE(lavaLog.collisions.empty());
 }
 
+TEST_F(ContactTest, TriggerEntersOnlyOnceTheSurfacesOverlap)
+{
+    // A static trigger and a kinematic body's solid 0.01 into it or 0.01 short of it, for each kind
+    // of pair (the sphere pairs are measured directly, the others by GJK).
+    enum class Solid { Box, Sphere, Capsule };
+    struct Case {
+        const char* name;
+        Solid trigger;
+        Solid visitor;
+        float gap; ///< between the surfaces along x
+    };
+    const Case cases[] = {
+        {"sphere into a box face", Solid::Box, Solid::Sphere, -0.01f},
+        {"sphere short of a box face", Solid::Box, Solid::Sphere, 0.01f},
+        {"sphere into a sphere", Solid::Sphere, Solid::Sphere, -0.01f},
+        {"sphere short of a sphere", Solid::Sphere, Solid::Sphere, 0.01f},
+        {"sphere into a capsule's side", Solid::Capsule, Solid::Sphere, -0.01f},
+        {"sphere short of a capsule's side", Solid::Capsule, Solid::Sphere, 0.01f},
+        {"box into a sphere", Solid::Sphere, Solid::Box, -0.01f},
+        {"box short of a sphere", Solid::Sphere, Solid::Box, 0.01f},
+        {"capsule into a box", Solid::Box, Solid::Capsule, -0.01f},
+        {"capsule short of a box", Solid::Box, Solid::Capsule, 0.01f},
+        {"box into a box", Solid::Box, Solid::Box, -0.01f},
+        {"box short of a box", Solid::Box, Solid::Box, 0.01f},
+    };
+    // Every solid is 1 across in x: a unit box, a sphere of radius 0.5, an upright capsule of
+    // radius 0.5 and height 3.
+    auto add = [](engine::GameObject& object, Solid solid) -> engine::Collider& {
+        switch (solid) {
+        case Solid::Box: return object.AddComponent<engine::BoxCollider>();
+        case Solid::Sphere: return object.AddComponent<engine::SphereCollider>();
+        case Solid::Capsule: {
+            auto& capsule = object.AddComponent<engine::CapsuleCollider>();
+            capsule.SetRadius(0.5f);
+            capsule.SetHeight(3.0f);
+            return capsule;
+        }
+        }
+        return object.AddComponent<engine::BoxCollider>();
+    };
+    std::vector<ContactRecorder*> logs;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const float x = 10.0f * static_cast<float>(i);
+        engine::GameObject& zone = Object(std::string("Zone ") + cases[i].name, {x, 0.0f, 0.0f});
+        add(zone, cases[i].trigger).SetTrigger(true);
+        logs.push_back(&zone.AddComponent<ContactRecorder>());
+        engine::GameObject& visitor = Object(std::string("Visitor ") + cases[i].name, {x + 1.0f + cases[i].gap, 0.0f, 0.0f});
+        add(visitor, cases[i].visitor);
+        visitor.AddComponent<engine::Rigidbody>().SetKinematic(true);
+    }
+    Steps(3);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(logs[i]->triggers.size(), cases[i].gap < 0.0f ? 1u : 0u) << cases[i].name;
+    }
+}
+
 TEST_F(ContactTest, SleepingBodyInsideAStaticTriggerEntersOnce)
 {
     // A cube settles on the floor inside a static trigger and falls asleep; waking it (a push)
