@@ -10,6 +10,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/Screen.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
 
 namespace engine {
@@ -105,14 +106,55 @@ bool Camera::Render()
     return true;
 }
 
-Camera* Camera::Main()
+namespace {
+
+/// Every camera that exists, in no order. Searching the scenes for cameras means a dynamic_cast of
+/// every component, and the main camera is asked for several times a frame (pointer input, the
+/// drawer, the renderer): with some 500 components that was most of a replayed stroke's frame.
+std::vector<Camera*>& Existing()
 {
+    static std::vector<Camera*> cameras;
+    return cameras;
+}
+
+/// The live cameras of the current scenes in the order a search of the scenes gives (scene load
+/// order, then creation order), as FindAll<Camera>() returns them.
+std::vector<Camera*> LiveCameras()
+{
+    std::vector<Camera*> cameras;
     SceneManager* scenes = SceneManager::Current();
     if (!scenes) {
-        return nullptr;
+        return cameras;
     }
-    for (Camera* camera : scenes->FindAll<Camera>()) {
-        if (camera->IsActiveAndEnabled() && camera->gameObject().CompareTag("MainCamera")) {
+    const std::vector<Scene*> loaded = scenes->LoadedScenes();
+    std::vector<std::pair<std::pair<std::size_t, std::uint64_t>, Camera*>> found;
+    for (Camera* camera : Existing()) {
+        if (!camera->IsAttached() || camera->IsDestroyRequested() || !camera->IsActiveAndEnabled()) {
+            continue;
+        }
+        const auto at = std::find(loaded.begin(), loaded.end(), &camera->gameObject().GetScene());
+        if (at == loaded.end()) {
+            continue;
+        }
+        found.push_back({{static_cast<std::size_t>(at - loaded.begin()), camera->CreationIndex()}, camera});
+    }
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& entry : found) {
+        cameras.push_back(entry.second);
+    }
+    return cameras;
+}
+
+} // namespace
+
+Camera::Camera() { Existing().push_back(this); }
+
+Camera::~Camera() { std::erase(Existing(), this); }
+
+Camera* Camera::Main()
+{
+    for (Camera* camera : LiveCameras()) {
+        if (camera->gameObject().CompareTag("MainCamera")) {
             return camera;
         }
     }
@@ -121,16 +163,7 @@ Camera* Camera::Main()
 
 std::vector<Camera*> Camera::AllCameras()
 {
-    std::vector<Camera*> cameras;
-    SceneManager* scenes = SceneManager::Current();
-    if (!scenes) {
-        return cameras;
-    }
-    for (Camera* camera : scenes->FindAll<Camera>()) {
-        if (camera->IsActiveAndEnabled()) {
-            cameras.push_back(camera);
-        }
-    }
+    std::vector<Camera*> cameras = LiveCameras();
     std::stable_sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
     return cameras;
 }

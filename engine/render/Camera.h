@@ -23,6 +23,9 @@ namespace engine {
 /// works headless.
 class Camera : public Component {
 public:
+    Camera();
+    ~Camera() override;
+
     enum class ClearFlags {
         /// Colour and depth cleared to the background colour.
         SolidColor,

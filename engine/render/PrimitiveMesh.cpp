@@ -1,5 +1,7 @@
 #include "engine/render/PrimitiveMesh.h"
 
+#include <array>
+#include <memory>
 #include <cmath>
 #include <vector>
 
@@ -223,16 +225,27 @@ const char* PrimitiveName(PrimitiveType type)
 
 std::shared_ptr<Mesh> CreatePrimitiveMesh(PrimitiveType type)
 {
-    Builder b;
-    switch (type) {
-    case PrimitiveType::Cube: BuildCube(b); break;
-    case PrimitiveType::Sphere: BuildSphere(b); break;
-    case PrimitiveType::Cylinder: BuildCylinder(b); break;
-    case PrimitiveType::Capsule: BuildCapsule(b); break;
-    case PrimitiveType::Quad: BuildQuad(b); break;
-    case PrimitiveType::Plane: BuildPlane(b); break;
+    // Each kind is built once a run and copied from then on: the character alone is 20 primitives,
+    // made again with every game scene.
+    static std::array<std::unique_ptr<Builder>, 6> built;
+    const auto slot = static_cast<std::size_t>(type);
+    if (slot >= built.size()) {
+        return Builder().Finish(PrimitiveName(type));
     }
-    return b.Finish(PrimitiveName(type));
+    if (!built[slot]) {
+        auto b = std::make_unique<Builder>();
+        switch (type) {
+        case PrimitiveType::Cube: BuildCube(*b); break;
+        case PrimitiveType::Sphere: BuildSphere(*b); break;
+        case PrimitiveType::Cylinder: BuildCylinder(*b); break;
+        case PrimitiveType::Capsule: BuildCapsule(*b); break;
+        case PrimitiveType::Quad: BuildQuad(*b); break;
+        case PrimitiveType::Plane: BuildPlane(*b); break;
+        }
+        built[slot] = std::move(b);
+    }
+    Builder copy = *built[slot];
+    return copy.Finish(PrimitiveName(type));
 }
 
 } // namespace engine

@@ -167,6 +167,9 @@ Renderer::Renderer(SdlPlatform* platform) : _platform(platform)
         Log::Error("Renderer: " + _error + "; nothing will be drawn");
         return;
     }
+    // Both programs are linked and no other is ever built: the driver may drop its compiler state
+    // (Mesa's GLSL built-ins, some 6 MB), which the first frame's shader variants then reuse.
+    glReleaseShaderCompiler();
     // The winding convention: triangles seen from the side of their normal run clockwise.
     glFrontFace(GL_CW);
     glCullFace(GL_BACK);

@@ -33,6 +33,8 @@ public:
     static std::size_t LiveCount();
 
     GameObject& gameObject() const { return *_gameObject; }
+    /// False only while the component is being made, before AddComponent attaches it.
+    bool IsAttached() const { return _gameObject != nullptr; }
     Transform& transform() const;
 
     /// The component's own switch. Turning it off calls OnDisable (if it was enabled and active);
@@ -87,12 +89,16 @@ public:
     virtual void OnEnable() {}
     /// Once, in the first-frame phase of the frame after creation, before the first OnUpdate.
     virtual void OnFirstFrame() {}
+    // The three per-frame hooks below do nothing here but note that the component's class left
+    // them out: the frame loop then stops calling them on it (most components have none of the
+    // three, and a frame walks every component three times). An override must not call these
+    // defaults itself (there is nothing in them); if it did, it would be called no more.
     /// Every frame, in the update phase. May create and destroy objects (destroys are deferred).
-    virtual void OnUpdate() {}
+    virtual void OnUpdate() { _absentHooks |= kNoUpdate; }
     /// Every frame, after every OnUpdate, routine, timer and task of the frame.
-    virtual void OnLateUpdate() {}
+    virtual void OnLateUpdate() { _absentHooks |= kNoLateUpdate; }
     /// Before each fixed physics step of 0.02 s of scaled time (none at time scale 0).
-    virtual void OnPhysicsStep() {}
+    virtual void OnPhysicsStep() { _absentHooks |= kNoPhysicsStep; }
     /// After a physics step, when one of this object's colliders (or its body's) starts touching another.
     virtual void OnCollisionEnter(const Collision& collision) { (void)collision; }
     /// After a physics step, when a trigger collider and another collider start to overlap; `other`
@@ -110,6 +116,10 @@ private:
     friend class GameObject;
     friend class SceneManager;
     friend class RoutineRunner;
+
+    /// Per-frame hooks the component's class does not override (set by the defaults above).
+    enum AbsentHook : std::uint8_t { kNoUpdate = 1, kNoLateUpdate = 2, kNoPhysicsStep = 4 };
+    std::uint8_t _absentHooks = 0;
 
     GameObject* _gameObject = nullptr;
     std::vector<std::pair<int, std::function<void()>>> _destroyListeners;

@@ -60,7 +60,11 @@ GameObject* Scene::Find(std::string_view path) const
     return nullptr;
 }
 
-void Scene::AddComponentRecord(Component& component) { _components.push_back(&component); }
+void Scene::AddComponentRecord(Component& component)
+{
+    _components.push_back(&component);
+    _manager->ComponentsChanged();
+}
 
 void Scene::AdoptHierarchy(GameObject& root)
 {
@@ -101,6 +105,7 @@ void Scene::AdoptHierarchy(GameObject& root)
     }
     std::stable_sort(_components.begin(), _components.end(),
                      [](const Component* a, const Component* b) { return a->CreationIndex() < b->CreationIndex(); });
+    _manager->ComponentsChanged();
 }
 
 } // namespace engine

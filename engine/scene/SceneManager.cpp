@@ -83,6 +83,7 @@ Scene* SceneManager::LoadSceneNow(const std::string& name, LoadSceneMode mode)
 Scene& SceneManager::CreateScene(const std::string& name)
 {
     _scenes.push_back(std::make_unique<Scene>(*this, name, _nextLoadOrder++));
+    ComponentsChanged();
     Scene& scene = *_scenes.back();
     if (!_activeScene) {
         SetActiveSceneInternal(&scene);
@@ -106,6 +107,7 @@ Scene& SceneManager::BuildScene(const std::string& name, LoadSceneMode mode)
         }
     }
     _scenes.push_back(std::make_unique<Scene>(*this, name, _nextLoadOrder++));
+    ComponentsChanged();
     Scene& scene = *_scenes.back();
     {
         CreationBatch batch(*this, InjectorFor(scene));
@@ -128,6 +130,7 @@ void SceneManager::UnloadSceneNow(Scene& scene)
     auto it = std::find_if(_scenes.begin(), _scenes.end(), [&](const auto& s) { return s.get() == &scene; });
     std::unique_ptr<Scene> owned = std::move(*it);
     _scenes.erase(it);
+    ComponentsChanged();
     if (_activeScene == &scene) {
         _activeScene = nullptr;
         if (_scenes.size() > 1) {
@@ -330,6 +333,7 @@ void SceneManager::DestroyPass(std::vector<GameObject*> objects, std::vector<Com
     for (auto& scene : _scenes) {
         std::erase_if(scene->_components, isFreed);
     }
+    ComponentsChanged();
     for (Component* component : components) {
         auto& owned = component->gameObject()._components;
         std::erase_if(owned, [&](const std::unique_ptr<Component>& c) { return c.get() == component; });
@@ -521,34 +525,46 @@ void SceneManager::RunFirstFrameHooks()
     }
 }
 
-void SceneManager::ForEachLiveComponent(const std::function<void(Component&)>& call)
+void SceneManager::ForEachLiveComponent(void (Component::*hook)(), std::uint8_t absent)
 {
-    std::vector<Component*>& walk = Snapshot();
+    // A top-level walk goes over the hook's list, made again only after the scenes' components
+    // changed; a walk inside another (a hook that makes the engine walk again) takes a snapshot.
+    std::vector<Component*>* list = nullptr;
+    if (_snapshotDepth == 0) {
+        const std::size_t slot = absent == Component::kNoUpdate ? 0 : absent == Component::kNoLateUpdate ? 1 : 2;
+        HookList& hooks = _hookLists[slot];
+        if (hooks.version != _componentsVersion) {
+            hooks.version = _componentsVersion;
+            hooks.components.clear();
+            for (const auto& scene : _scenes) {
+                for (Component* component : scene->_components) {
+                    if ((component->_absentHooks & absent) == 0) {
+                        hooks.components.push_back(component);
+                    }
+                }
+            }
+        }
+        list = &hooks.components;
+    } else {
+        list = &Snapshot();
+    }
+    std::vector<Component*>& walk = *list;
     ++_snapshotDepth;
     // Destroys are deferred to the end of the frame, so every pointer of the walk stays valid.
     for (std::size_t i = 0; i < walk.size(); ++i) {
         Component* component = walk[i];
-        if (component->_firstFrameDone && component->_enableHookActive) {
-            call(*component);
+        if (component->_firstFrameDone && component->_enableHookActive && (component->_absentHooks & absent) == 0) {
+            (component->*hook)();
         }
     }
     --_snapshotDepth;
 }
 
-void SceneManager::RunPhysicsStepHooks()
-{
-    ForEachLiveComponent([](Component& c) { c.OnPhysicsStep(); });
-}
+void SceneManager::RunPhysicsStepHooks() { ForEachLiveComponent(&Component::OnPhysicsStep, Component::kNoPhysicsStep); }
 
-void SceneManager::RunUpdateHooks()
-{
-    ForEachLiveComponent([](Component& c) { c.OnUpdate(); });
-}
+void SceneManager::RunUpdateHooks() { ForEachLiveComponent(&Component::OnUpdate, Component::kNoUpdate); }
 
-void SceneManager::RunLateUpdateHooks()
-{
-    ForEachLiveComponent([](Component& c) { c.OnLateUpdate(); });
-}
+void SceneManager::RunLateUpdateHooks() { ForEachLiveComponent(&Component::OnLateUpdate, Component::kNoLateUpdate); }
 
 void SceneManager::BroadcastPause(bool paused)
 {

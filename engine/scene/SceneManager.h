@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
@@ -141,8 +142,11 @@ public:
     void RunPhysicsStepHooks();
     void RunUpdateHooks();
     void RunLateUpdateHooks();
-    /// Calls a hook on every active and enabled component, in scene and creation order.
-    void ForEachLiveComponent(const std::function<void(Component&)>& call);
+    /// Calls a per-frame hook on every active and enabled component whose class has it, in scene
+    /// and creation order. `absent` is the component's mark for a class without it.
+    void ForEachLiveComponent(void (Component::*hook)(), std::uint8_t absent);
+    /// A scene's list of components changed (Scene and the destroy pass call this).
+    void ComponentsChanged() { ++_componentsVersion; }
     /// Destroys requested this frame, then pending scene loads and unloads.
     void RunEndOfFrame();
     void BroadcastPause(bool paused);
@@ -197,6 +201,16 @@ private:
     std::vector<BatchEntry> _batchEntries;
 
     std::vector<std::vector<Component*>> _snapshots;
+    /// Bumped whenever a scene's list of components changes (a component made, moved to another
+    /// scene or freed; a scene made or unloaded).
+    std::uint64_t _componentsVersion = 0;
+    /// For each per-frame hook, the components that may have it (those whose class is not yet known
+    /// to lack it), in walk order, as of _componentsVersion `version`. Top-level walks use it.
+    struct HookList {
+        std::uint64_t version = ~std::uint64_t{0};
+        std::vector<Component*> components;
+    };
+    std::array<HookList, 3> _hookLists;
     int _snapshotDepth = 0;
 
     std::shared_ptr<Container> _projectContainer;

@@ -51,7 +51,7 @@ public:
     /// Loads the files that exist among `regularPaths` (a ".ttc" path may end in "#N" for face N)
     /// and `boldPaths`. Logs one error if no regular file loads.
     static std::shared_ptr<Font> Load(const std::vector<std::string>& regularPaths,
-                                      const std::vector<std::string>& boldPaths = {}, int atlasPageSize = 1024,
+                                      const std::vector<std::string>& boldPaths = {}, int atlasPageSize = 512,
                                       int atlasMaxPages = 8);
 
     /// The process's UI font, loaded on first use from DefaultRegularPaths() / DefaultBoldPaths().

@@ -28,7 +28,7 @@ public:
     };
 
     /// Pages of `pageSize` squared pixels (at least 16), at most `maxPages` (at least 1).
-    explicit GlyphAtlas(int pageSize = 1024, int maxPages = 8);
+    explicit GlyphAtlas(int pageSize = 512, int maxPages = 8);
 
     /// Copies a coverage bitmap of `width` x `height` bytes (rows from the top, `pitch` bytes per
     /// row) into a page and marks the page for upload. Empty when the bitmap is larger than a page.

@@ -23,12 +23,9 @@ float Capsule(glm::vec2 p, glm::vec2 a, glm::vec2 b, float r)
     return glm::length(p - (a + t * ab)) - r;
 }
 
-} // namespace
-
-std::shared_ptr<engine::Sprite> CreateFingerSprite()
+std::vector<std::uint8_t> DrawFinger()
 {
-    auto texture = std::make_shared<engine::Texture>(kWidth, kHeight);
-    texture->SetName("Finger");
+    engine::Texture texture(kWidth, kHeight);
     const glm::vec4 skin(1.0f, 0.84f, 0.70f, 1.0f);
     const glm::vec4 outline(0.45f, 0.30f, 0.22f, 1.0f);
     const glm::vec4 nail(1.0f, 0.93f, 0.88f, 1.0f);
@@ -60,9 +57,27 @@ std::shared_ptr<engine::Sprite> CreateFingerSprite()
                 color = glm::mix(nail, skin, std::clamp(nailDistance + 1.5f, 0.0f, 1.0f));
             }
             color.a = coverage;
-            texture->SetPixel(x, y, color);
+            texture.SetPixel(x, y, color);
         }
     }
+    return texture.Pixels();
+}
+
+/// The finger is drawn once a run: every game scene built asked for the same 150 x 300 pixels
+/// (some 7 million instructions, half of building the scene).
+const std::vector<std::uint8_t>& FingerPixels()
+{
+    static const std::vector<std::uint8_t> pixels = DrawFinger();
+    return pixels;
+}
+
+} // namespace
+
+std::shared_ptr<engine::Sprite> CreateFingerSprite()
+{
+    auto texture = std::make_shared<engine::Texture>(kWidth, kHeight);
+    texture->SetName("Finger");
+    texture->SetPixels(FingerPixels());
     texture->Apply();
     return engine::Sprite::Create(std::move(texture));
 }

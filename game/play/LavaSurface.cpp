@@ -43,7 +43,7 @@ float TileNoise(float x, float y, int cells, const std::vector<float>& lattice)
 }
 
 /// Molten rock: dark crust veined with bright orange and yellow, tiling in both directions.
-std::shared_ptr<engine::Texture> MoltenTexture()
+std::shared_ptr<engine::Texture> DrawMoltenTexture()
 {
     constexpr int kCells = 8;
     std::vector<float> lattice(kCells * kCells);
@@ -71,6 +71,18 @@ std::shared_ptr<engine::Texture> MoltenTexture()
             texture->SetPixel(x, y, color);
         }
     }
+    texture->Apply();
+    return texture;
+}
+
+/// The molten rock's pixels are worked out once a run; each game scene gets its own texture.
+std::shared_ptr<engine::Texture> MoltenTexture()
+{
+    static const std::vector<std::uint8_t> pixels = DrawMoltenTexture()->Pixels();
+    auto texture = std::make_shared<engine::Texture>(kTextureSize, kTextureSize);
+    texture->SetName("Molten");
+    texture->SetWrap(engine::Texture::Wrap::Repeat);
+    texture->SetPixels(pixels);
     texture->Apply();
     return texture;
 }

@@ -71,6 +71,19 @@ void WorldImpl::FindContacts()
             _candidates.push_back({PairKey(first->id, second->id), first, second, contact, contact.separation});
         }
     }
+    // Pairs with a trigger have no manifold: their overlap tests (triggers report no points).
+    _triggerOverlaps.clear();
+    CollectTriggerOverlaps(_triggerOverlaps);
+    for (const TriggerOverlap& overlap : _triggerOverlaps) {
+        ColliderBinding* first = overlap.a;
+        ColliderBinding* second = overlap.b;
+        if (first->id > second->id) {
+            std::swap(first, second);
+        }
+        ContactPoint contact;
+        contact.separation = overlap.distance;
+        _candidates.push_back({PairKey(first->id, second->id), first, second, contact, overlap.distance});
+    }
     std::sort(_candidates.begin(), _candidates.end(),
               [](const Candidate& a, const Candidate& b) { return a.key < b.key; });
 

@@ -105,8 +105,21 @@ bool LayerPairFilter::needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroad
 
 // --- the world ------------------------------------------------------------------------------------
 
+namespace {
+/// Bullet's default pools hold 4096 contact manifolds and 4096 pair algorithms (some 4.4 MB,
+/// touched as they are handed out); a game scene has a few dozen of each. Past the pools Bullet
+/// takes more from the heap, so this only sets how much is kept at hand.
+btDefaultCollisionConstructionInfo PoolSizes()
+{
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 256;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+    return info;
+}
+} // namespace
+
 WorldImpl::WorldImpl(PhysicsWorld& owner)
-    : _owner(owner), _dispatcher(&_configuration), _filter(_layers)
+    : _owner(owner), _configuration(PoolSizes()), _dispatcher(&_configuration), _filter(_layers)
 {
     _bullet = std::make_unique<btDiscreteDynamicsWorld>(&_dispatcher, &_broadphase, &_solver, &_configuration);
     _bullet->getPairCache()->setOverlapFilterCallback(&_filter);
@@ -117,6 +130,8 @@ WorldImpl::WorldImpl(PhysicsWorld& owner)
     // own when it is added: adding a stroke segment (a static, which never pairs with statics)
     // otherwise walked the whole chain of earlier segments, about 70% of the cost of the segment.
     _broadphase.m_deferedcollide = true;
+    // Pairs with a trigger are only tested for overlap (TriggerPairs.cpp).
+    _dispatcher.setNearCallback(&WorldImpl::NearCallback);
     gCompoundChildShapePairCallback = &ChildShapesMayCollide;
     gCompoundCompoundChildShapePairCallback = &ChildShapesMayCollide;
     gContactAddedCallback = &CombineMaterials;
@@ -322,6 +337,7 @@ void WorldImpl::Place(ColliderBinding& binding)
 
 void WorldImpl::Unplace(ColliderBinding& binding)
 {
+    ForgetTriggerOverlaps(binding);
     if (binding.body) {
         BodyBinding& body = *binding.body;
         if (binding.remoteIndex >= 0) {

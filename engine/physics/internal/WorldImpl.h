@@ -27,6 +27,8 @@ class CharacterJoint;
 
 namespace engine::physics_internal {
 
+class TriggerPairAlgorithm;
+
 /// Broadphase filter: statics never pair with statics, parts of one body never pair, and the layer
 /// table decides the rest.
 class LayerPairFilter final : public btOverlapFilterCallback {
@@ -89,6 +91,13 @@ public:
     std::optional<RaycastHit> Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
                                       std::uint32_t layerMask, bool hitTriggers, std::vector<RaycastHit>* all) const;
 
+    /// Two solids of a trigger pair nearer than Bullet's contact-breaking distance (TriggerPairs.cpp).
+    struct TriggerOverlap {
+        ColliderBinding* a;
+        ColliderBinding* b;
+        float distance; ///< between the surfaces; negative: they overlap
+    };
+
     std::size_t BodyCount() const { return _bodies.size(); }
     std::size_t JointCount() const { return _joints.size(); }
     std::size_t ColliderCount() const { return _colliders.size(); }
@@ -145,7 +154,18 @@ private:
 
     // Contacts (WorldContacts.cpp).
     void FindContacts();
+    // Trigger pairs (TriggerPairs.cpp): Bullet's near callback hands them to TriggerPairAlgorithm.
+    friend class TriggerPairAlgorithm;
+    static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info);
+    /// A collider leaves its place: the trigger pairs' answers drop it.
+    void ForgetTriggerOverlaps(const ColliderBinding& binding);
+    void CollectTriggerOverlaps(std::vector<TriggerOverlap>& out) const;
     void Deliver(GameObject& target, const Collision* collision, Collider* triggerOther);
+
+    /// Live trigger pairs (each removes itself when Bullet drops its pair). First, so that it
+    /// outlives the Bullet objects below.
+    std::vector<TriggerPairAlgorithm*> _triggerPairs;
+    std::vector<TriggerOverlap> _triggerOverlaps; ///< scratch of FindContacts
 
     PhysicsWorld& _owner;
     LayerCollisionMatrix _layers;

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <string>
 #include <utility>
 
 #include "engine/scene/SceneManager.h"
@@ -40,6 +41,132 @@ TEST_F(ContactTest, TriggerReportsEachEntryOnce)
     moveTo(0.5f, 20);   // and in again
     EXPECT_EQ(zoneLog.triggers.size(), 2u);
     EXPECT_EQ(visitorLog.triggers.size(), 2u);
+}
+
+TEST_F(ContactTest, RisingTriggerEntersEachPartOfACompoundOnceWhenTheSurfacesMeet)
+{
+    // The lava and a drawn line: a kinematic body's box trigger rises through a kinematic body of
+    // five spheres (radius 0.2, bottoms at y = -0.2).
+    engine::GameObject& line = Object("Line");
+    std::vector<engine::SphereCollider*> parts;
+    for (int i = 0; i < 5; ++i) {
+        engine::GameObject& part = Object("Part" + std::to_string(i), {-1.0f + 0.5f * static_cast<float>(i), 0.0f, 0.0f},
+                                          &line.transform());
+        parts.push_back(&part.AddComponent<engine::SphereCollider>());
+        parts.back()->SetRadius(0.2f);
+    }
+    line.AddComponent<engine::Rigidbody>().SetKinematic(true);
+    auto& lineLog = line.AddComponent<ContactRecorder>();
+
+    engine::GameObject& lava = Object("Lava", {0.0f, -2.0f, 0.0f});
+    lava.AddComponent<engine::BoxCollider>().SetSize({4.0f, 2.0f, 2.0f});
+    lava.GetComponent<engine::BoxCollider>()->SetTrigger(true);
+    auto& lavaBody = lava.AddComponent<engine::Rigidbody>();
+    lavaBody.SetKinematic(true);
+    auto& lavaLog = lava.AddComponent<ContactRecorder>();
+    Steps(1);
+    // Top of the lava at `top`; a body's trigger is placed after the step that moved the body,
+    // so each move is given a second step.
+    auto riseTo = [&](float top) {
+        lavaBody.MovePosition({0.0f, top - 1.0f, 0.0f});
+        Steps(2);
+    };
+    for (float top = -1.0f; top <= -0.25f; top += 0.05f) {
+        riseTo(top);
+    }
+    riseTo(-0.25f);
+    EXPECT_TRUE(lavaLog.triggers.empty()) << "0.05 below the spheres: no overlap yet";
+    riseTo(-0.15f);
+    EXPECT_EQ(lavaLog.triggers.size(), 5u);
+    EXPECT_EQ(lineLog.triggers.size(), 5u) << "the body's object hears of each of its parts";
+    for (engine::SphereCollider* part : parts) {
+        EXPECT_EQ(std::count(lavaLog.triggers.begin(), lavaLog.triggers.end(), part), 1) << part->gameObject().Name();
+    }
+    // Deep inside, for a while: nothing new; a part taken out while inside is safe.
+    riseTo(1.5f);
+    Steps(30);
+    parts[2]->SetEnabled(false);
+    Steps(5);
+    EXPECT_EQ(lavaLog.triggers.size(), 5u);
+    // Down and out, and up again: the four parts left enter again.
+    riseTo(-2.0f);
+    Steps(2);
+    riseTo(1.5f);
+    EXPECT_EQ(lavaLog.triggers.size(), 9u);
+    EXPECT_TRUE(lavaLog.collisions.empty());
+}
+
+TEST_F(ContactTest, TriggerEntersOnlyOnceTheSurfacesOverlap)
+{
+    // A static trigger and a kinematic body's solid 0.01 into it or 0.01 short of it, for each kind
+    // of pair (the sphere pairs are measured directly, the others by GJK).
+    enum class Solid { Box, Sphere, Capsule };
+    struct Case {
+        const char* name;
+        Solid trigger;
+        Solid visitor;
+        float gap; ///< between the surfaces along x
+    };
+    const Case cases[] = {
+        {"sphere into a box face", Solid::Box, Solid::Sphere, -0.01f},
+        {"sphere short of a box face", Solid::Box, Solid::Sphere, 0.01f},
+        {"sphere into a sphere", Solid::Sphere, Solid::Sphere, -0.01f},
+        {"sphere short of a sphere", Solid::Sphere, Solid::Sphere, 0.01f},
+        {"sphere into a capsule's side", Solid::Capsule, Solid::Sphere, -0.01f},
+        {"sphere short of a capsule's side", Solid::Capsule, Solid::Sphere, 0.01f},
+        {"box into a sphere", Solid::Sphere, Solid::Box, -0.01f},
+        {"box short of a sphere", Solid::Sphere, Solid::Box, 0.01f},
+        {"capsule into a box", Solid::Box, Solid::Capsule, -0.01f},
+        {"capsule short of a box", Solid::Box, Solid::Capsule, 0.01f},
+        {"box into a box", Solid::Box, Solid::Box, -0.01f},
+        {"box short of a box", Solid::Box, Solid::Box, 0.01f},
+    };
+    // Every solid is 1 across in x: a unit box, a sphere of radius 0.5, an upright capsule of
+    // radius 0.5 and height 3.
+    auto add = [](engine::GameObject& object, Solid solid) -> engine::Collider& {
+        switch (solid) {
+        case Solid::Box: return object.AddComponent<engine::BoxCollider>();
+        case Solid::Sphere: return object.AddComponent<engine::SphereCollider>();
+        case Solid::Capsule: {
+            auto& capsule = object.AddComponent<engine::CapsuleCollider>();
+            capsule.SetRadius(0.5f);
+            capsule.SetHeight(3.0f);
+            return capsule;
+        }
+        }
+        return object.AddComponent<engine::BoxCollider>();
+    };
+    std::vector<ContactRecorder*> logs;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const float x = 10.0f * static_cast<float>(i);
+        engine::GameObject& zone = Object(std::string("Zone ") + cases[i].name, {x, 0.0f, 0.0f});
+        add(zone, cases[i].trigger).SetTrigger(true);
+        logs.push_back(&zone.AddComponent<ContactRecorder>());
+        engine::GameObject& visitor = Object(std::string("Visitor ") + cases[i].name, {x + 1.0f + cases[i].gap, 0.0f, 0.0f});
+        add(visitor, cases[i].visitor);
+        visitor.AddComponent<engine::Rigidbody>().SetKinematic(true);
+    }
+    Steps(3);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(logs[i]->triggers.size(), cases[i].gap < 0.0f ? 1u : 0u) << cases[i].name;
+    }
+}
+
+TEST_F(ContactTest, SleepingBodyInsideAStaticTriggerEntersOnce)
+{
+    // A cube settles on the floor inside a static trigger and falls asleep; waking it (a push)
+    // while it is still inside is no new entry.
+    Ground();
+    engine::BoxCollider& zone = StaticBox("Zone", {0.0f, 1.0f, 0.0f}, {4.0f, 2.0f, 4.0f});
+    zone.SetTrigger(true);
+    auto& zoneLog = zone.gameObject().AddComponent<ContactRecorder>();
+    engine::Rigidbody& cube = DynamicCube("Cube", {0.0f, 0.5f, 0.0f});
+    Steps(200);
+    ASSERT_TRUE(cube.IsSleeping());
+    EXPECT_EQ(zoneLog.triggers.size(), 1u);
+    cube.AddForce({0.5f, 0.0f, 0.0f}, engine::ForceMode::VelocityChange);
+    Steps(20);
+    EXPECT_EQ(zoneLog.triggers.size(), 1u);
 }
 
 TEST_F(ContactTest, TriggerOnAMovingBodyFollowsIt)
