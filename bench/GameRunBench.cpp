@@ -4,7 +4,9 @@
 //   game_run_bench stages --scene NAME [--stages 20] [--data-dir DIR]
 //     headless: stages back to back, each a 60-point round-tube stroke with colliders and body,
 //     7 s of play and the clear, then the scene again; prints how much faster than real time
-//     they ran and how much the heap grew over them.
+//     they ran and how much the heap grew over them. With the game scene the stages are the
+//     shipped ones in turn (2 to 12; the first is a catch without a body), each played with its
+//     clear replay's stroke taken at 60 points, and the run fails unless every one is cleared.
 //   game_run_bench frames --scene NAME [--data-dir DIR]
 //     offscreen: a finished 300-point stroke, then frames of play; prints the main thread's CPU
 //     time per frame (the GPU's work runs on llvmpipe's threads and is not counted), its p99,
@@ -28,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include <glm/glm.hpp>
 #include <nlohmann/json.hpp>
 
 #include "app/Application.h"
@@ -36,6 +39,9 @@
 #include "engine/render/Renderer.h"
 #include "engine/scene/Scene.h"
 #include "game/boot/PrivacyTrackingConsentPrefs.h"
+#include "game/core/GameDataManager.h"
+#include "game/core/StageFile.h"
+#include "game/flow/EngineStore.h"
 
 namespace {
 
@@ -65,6 +71,66 @@ Json StageStroke()
         points.push_back({x, -2.0f + 0.3f * std::sin(x)});
     }
     return points;
+}
+
+/// `stroke` taken at `count` points evenly spaced along its length (the ends kept).
+Json Resampled(const std::vector<glm::vec2>& stroke, int count)
+{
+    std::vector<float> along(stroke.size(), 0.0f);
+    for (std::size_t i = 1; i < stroke.size(); ++i) {
+        along[i] = along[i - 1] + glm::distance(stroke[i - 1], stroke[i]);
+    }
+    Json points = Json::array();
+    std::size_t segment = 1;
+    for (int k = 0; k < count; ++k) {
+        const float at = along.back() * static_cast<float>(k) / static_cast<float>(count - 1);
+        while (segment + 1 < stroke.size() && along[segment] < at) {
+            ++segment;
+        }
+        const float length = along[segment] - along[segment - 1];
+        const float t = length > 0.0f ? std::clamp((at - along[segment - 1]) / length, 0.0f, 1.0f) : 0.0f;
+        const glm::vec2 point = glm::mix(stroke[segment - 1], stroke[segment], t);
+        points.push_back({point.x, point.y});
+    }
+    return points;
+}
+
+/// One stage of the run: its number and the stroke that clears it.
+struct StagePlay {
+    int stage = 0;
+    Json stroke;
+};
+
+/// The shipped stages from the second on, each with its clear replay's stroke at 60 points, or
+/// the reason they cannot be read.
+std::vector<StagePlay> ClearingStages(std::string& error)
+{
+    const fs::path replays = PEL::Data::DefaultStageFolder().parent_path() / "replays";
+    std::vector<StagePlay> plays;
+    for (int stage = 2;; ++stage) {
+        char name[32];
+        std::snprintf(name, sizeof name, "%02d-clear.json", stage);
+        const fs::path file = replays / name;
+        if (!fs::exists(file)) {
+            break;
+        }
+        std::ifstream in(file);
+        const Json replay = Json::parse(in, nullptr, false);
+        if (replay.is_discarded() || !replay.contains("events") || replay["events"].empty() ||
+            !replay["events"][0].contains("stroke") || replay["events"][0]["stroke"].size() < 2) {
+            error = file.string() + ": no stroke";
+            return {};
+        }
+        std::vector<glm::vec2> stroke;
+        for (const Json& point : replay["events"][0]["stroke"]) {
+            stroke.emplace_back(point[0].get<float>(), point[1].get<float>());
+        }
+        plays.push_back({stage, Resampled(stroke, 60)});
+    }
+    if (plays.empty()) {
+        error = "no clear replay in " + replays.string();
+    }
+    return plays;
 }
 
 /// 300 points: five passes across the field, back and forth, below the NG area.
@@ -133,12 +199,30 @@ int StoreConsent(const Args& args)
 int Stages(const Args& args)
 {
     const fs::path dir = WorkDir(args);
+    const bool game = args.scene == "Game";
+    std::vector<StagePlay> plays;
+    if (game) {
+        std::string error;
+        plays = ClearingStages(error);
+        if (plays.empty()) {
+            std::fprintf(stderr, "game_run_bench: %s\n", error.c_str());
+            return 1;
+        }
+    } else {
+        plays.push_back({0, StageStroke()});
+    }
+    const auto playOf = [&plays](int stage) -> const StagePlay& {
+        return plays[static_cast<std::size_t>(stage) % plays.size()];
+    };
     // The stroke comes back at the same frame of every stage: the replay's frames count from the
     // run's start, so each stage gets its own stroke.
-    Json replay = ReplayWith(StageStroke(), kStrokeStart);
+    Json replay = ReplayWith(playOf(0).stroke, kStrokeStart);
+    if (game) {
+        replay["stage"] = playOf(0).stage;
+    }
     for (int stage = 1; stage < args.stages; ++stage) {
         replay["events"].push_back(
-            {{"frame", stage * kStageFrames + kStrokeStart}, {"stroke", StageStroke()}, {"framesPerPoint", 1}});
+            {{"frame", stage * kStageFrames + kStrokeStart}, {"stroke", playOf(stage).stroke}, {"framesPerPoint", 1}});
     }
     app::Options options;
     options.mode = app::RunMode::Headless;
@@ -146,6 +230,10 @@ int Stages(const Args& args)
     options.dataDir = dir.string();
     options.replayFile = WriteReplay(dir, replay).string();
     options.frames = static_cast<std::int64_t>(args.stages) * kStageFrames;
+    const fs::path eventsFile = dir / "events.jsonl";
+    if (game) {
+        options.eventsFile = eventsFile.string();
+    }
 
     using Clock = std::chrono::steady_clock;
     std::vector<std::size_t> heapAtStage;
@@ -164,6 +252,11 @@ int Stages(const Args& args)
             heapAtStage.push_back(HeapInUse());
             end = Clock::now();
             if (static_cast<int>(heapAtStage.size()) <= args.stages) {
+                if (game) {
+                    // The next stage in turn, as the stage loop stores it when a player goes on.
+                    SDM::EngineStore().SetInt(PEL::Presenter::GameDataManager::kStageNoKey,
+                                              playOf(static_cast<int>(heapAtStage.size()) - 1).stage);
+                }
                 engine.Scenes().LoadSceneAsync(args.scene);
             }
         }
@@ -173,13 +266,50 @@ int Stages(const Args& args)
         std::fprintf(stderr, "game_run_bench: the run ended early (status %d)\n", status);
         return 1;
     }
+    // Each stage must end cleared: the game phases of the run, split where a stage starts drawing.
+    int cleared = 0;
+    if (game) {
+        std::vector<std::vector<std::string>> phases;
+        std::ifstream in(eventsFile);
+        for (std::string line; std::getline(in, line);) {
+            const Json event = Json::parse(line, nullptr, false);
+            if (event.is_discarded() || event.value("type", "") != "phase") {
+                continue;
+            }
+            const std::string phase = event.value("value", "");
+            if (phase == "Draw" || phases.empty()) {
+                phases.emplace_back();
+            }
+            phases.back().push_back(phase);
+        }
+        for (std::size_t i = 0; i < phases.size() && i < static_cast<std::size_t>(args.stages); ++i) {
+            const auto has = [&](const char* name) {
+                return std::find(phases[i].begin(), phases[i].end(), name) != phases[i].end();
+            };
+            if (!has("GameClear") || has("GameOver")) {
+                std::string seen;
+                for (const std::string& phase : phases[i]) {
+                    seen += " " + phase;
+                }
+                std::fprintf(stderr, "game_run_bench: stage %zu of the run (stage %d) was not cleared; phases:%s\n",
+                             i + 1, playOf(static_cast<int>(i)).stage, seen.c_str());
+                return 1;
+            }
+            ++cleared;
+        }
+        if (cleared != args.stages) {
+            std::fprintf(stderr, "game_run_bench: %d of %d stages were played to the clear\n", cleared, args.stages);
+            return 1;
+        }
+    }
     const double wall = std::chrono::duration<double>(end - start).count();
-    const double game = static_cast<double>(frames - 1) / 60.0;
+    const double gameSeconds = static_cast<double>(frames - 1) / 60.0;
     Json out = {{"scene", args.scene},
                 {"stages", args.stages},
-                {"gameSeconds", game},
+                {"cleared", cleared},
+                {"gameSeconds", gameSeconds},
                 {"wallSeconds", wall},
-                {"speedup", game / wall},
+                {"speedup", gameSeconds / wall},
                 {"heapFirstStageKiB", (static_cast<double>(heapAtStage[1]) - static_cast<double>(heapAtStage[0])) / 1024.0},
                 {"heapGrowthKiB",
                  (static_cast<double>(heapAtStage.back()) - static_cast<double>(heapAtStage.front())) / 1024.0},
