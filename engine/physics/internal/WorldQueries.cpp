@@ -1,8 +1,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include <BulletCollision/BroadphaseCollision/btDbvt.h>
+#include <BulletCollision/CollisionShapes/btBoxShape.h>
+#include <BulletCollision/CollisionShapes/btCapsuleShape.h>
+#include <BulletCollision/CollisionShapes/btCompoundShape.h>
 #include <BulletCollision/CollisionShapes/btSphereShape.h>
+#include <BulletCollision/NarrowPhaseCollision/btGjkConvexCast.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+#include <BulletCollision/NarrowPhaseCollision/btVoronoiSimplexSolver.h>
 
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
@@ -88,6 +94,313 @@ private:
     std::vector<RaycastHit>* _all;
 };
 
+// Rays against the world's solids. Bullet tests a ray against a convex solid with a GJK convex
+// cast (some 6000 instructions a solid); the solids here are boxes, spheres and capsules, and a
+// ray that starts outside one is met directly: a sphere and a capsule are a point and a segment
+// grown by the radius, a box is its core (the half extents less the margin) grown by the margin,
+// as Bullet's GJK sees them. A ray that starts inside a solid, or a solid of another kind, still
+// gets Bullet's cast.
+
+/// First t in [0, 1] at which from + t * delta enters the sphere of `radius` about `centre`.
+bool RaySphere(const btVector3& from, const btVector3& delta, const btVector3& centre, btScalar radius, btScalar& t)
+{
+    const btVector3 m = from - centre;
+    const btScalar a = delta.length2();
+    const btScalar b = m.dot(delta);
+    const btScalar c = m.length2() - radius * radius;
+    if (a <= 0 || (c > 0 && b > 0)) {
+        return false;
+    }
+    const btScalar disc = b * b - a * c;
+    if (disc < 0) {
+        return false;
+    }
+    const btScalar hit = (-b - std::sqrt(disc)) / a;
+    if (hit < 0 || hit > 1) {
+        return false;
+    }
+    t = hit;
+    return true;
+}
+
+/// First t in [0, 1] at which the ray enters the capsule of the segment [p, q] and `radius`.
+bool RayCapsule(const btVector3& from, const btVector3& delta, const btVector3& p, const btVector3& q, btScalar radius,
+                btScalar& t)
+{
+    bool found = false;
+    btScalar best = 2;
+    const btVector3 axis = q - p;
+    const btScalar length2 = axis.length2();
+    if (length2 > 0) {
+        // The side: the infinite cylinder, then only where the point is between the ends.
+        const btVector3 m = from - p;
+        const btScalar md = m.dot(axis);
+        const btScalar nd = delta.dot(axis);
+        const btScalar a = length2 * delta.length2() - nd * nd;
+        const btScalar b = length2 * m.dot(delta) - nd * md;
+        const btScalar c = length2 * m.length2() - md * md - radius * radius * length2;
+        if (a > 0) {
+            const btScalar disc = b * b - a * c;
+            if (disc >= 0) {
+                const btScalar hit = (-b - std::sqrt(disc)) / a;
+                const btScalar along = md + hit * nd;
+                if (hit >= 0 && hit <= 1 && along >= 0 && along <= length2) {
+                    best = hit;
+                    found = true;
+                }
+            }
+        }
+    }
+    btScalar cap = 0;
+    if (RaySphere(from, delta, p, radius, cap) && cap < best) {
+        best = cap;
+        found = true;
+    }
+    if (RaySphere(from, delta, q, radius, cap) && cap < best) {
+        best = cap;
+        found = true;
+    }
+    if (found) {
+        t = best;
+    }
+    return found;
+}
+
+/// First t in [0, 1] at which the ray enters the box [-half, half].
+bool RayBox(const btVector3& from, const btVector3& delta, const btVector3& half, btScalar& t)
+{
+    btScalar enter = 0;
+    btScalar leave = 1;
+    for (int i = 0; i < 3; ++i) {
+        if (std::abs(delta[i]) < btScalar(1e-12)) {
+            if (from[i] < -half[i] || from[i] > half[i]) {
+                return false;
+            }
+            continue;
+        }
+        btScalar t0 = (-half[i] - from[i]) / delta[i];
+        btScalar t1 = (half[i] - from[i]) / delta[i];
+        if (t0 > t1) {
+            std::swap(t0, t1);
+        }
+        enter = std::max(enter, t0);
+        leave = std::min(leave, t1);
+        if (enter > leave) {
+            return false;
+        }
+    }
+    t = enter;
+    return true;
+}
+
+/// The nearest point of a solid's core to `point` (all in the solid's space), and the radius the
+/// core is grown by; false for solids that are not met directly.
+bool CoreOf(const btConvexShape& shape, const btVector3& point, btVector3& nearest, btScalar& grow)
+{
+    switch (shape.getShapeType()) {
+    case SPHERE_SHAPE_PROXYTYPE:
+        nearest.setValue(0, 0, 0);
+        grow = static_cast<const btSphereShape&>(shape).getRadius();
+        return true;
+    case CAPSULE_SHAPE_PROXYTYPE: {
+        const auto& capsule = static_cast<const btCapsuleShape&>(shape);
+        const int axis = capsule.getUpAxis();
+        nearest.setValue(0, 0, 0);
+        nearest[axis] = btClamped(point[axis], -capsule.getHalfHeight(), capsule.getHalfHeight());
+        grow = capsule.getRadius();
+        return true;
+    }
+    case BOX_SHAPE_PROXYTYPE: {
+        const auto& box = static_cast<const btBoxShape&>(shape);
+        const btVector3 half = box.getHalfExtentsWithoutMargin();
+        nearest.setValue(btClamped(point.x(), -half.x(), half.x()), btClamped(point.y(), -half.y(), half.y()),
+                         btClamped(point.z(), -half.z(), half.z()));
+        grow = box.getMargin();
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+/// First t in [0, 1] at which a ray that starts outside enters a box, sphere or capsule (in the
+/// solid's space).
+bool RaySolid(const btConvexShape& shape, const btVector3& from, const btVector3& delta, btScalar& t)
+{
+    switch (shape.getShapeType()) {
+    case SPHERE_SHAPE_PROXYTYPE:
+        return RaySphere(from, delta, btVector3(0, 0, 0), static_cast<const btSphereShape&>(shape).getRadius(), t);
+    case CAPSULE_SHAPE_PROXYTYPE: {
+        const auto& capsule = static_cast<const btCapsuleShape&>(shape);
+        btVector3 end(0, 0, 0);
+        end[capsule.getUpAxis()] = capsule.getHalfHeight();
+        return RayCapsule(from, delta, -end, end, capsule.getRadius(), t);
+    }
+    case BOX_SHAPE_PROXYTYPE: {
+        const auto& box = static_cast<const btBoxShape&>(shape);
+        const btVector3 core = box.getHalfExtentsWithoutMargin();
+        const btScalar margin = box.getMargin();
+        // Nothing is hit that the full box is not; a hit on a face's flat part is the answer.
+        if (!RayBox(from, delta, core + btVector3(margin, margin, margin), t)) {
+            return false;
+        }
+        const btVector3 at = from + delta * t;
+        int outside = 0;
+        for (int i = 0; i < 3; ++i) {
+            outside += std::abs(at[i]) > core[i] ? 1 : 0;
+        }
+        if (outside <= 1 || margin <= 0) {
+            return true;
+        }
+        // Near an edge or a corner: the rounded box is the core grown along each axis alone,
+        // and the twelve edges as capsules.
+        bool found = false;
+        btScalar best = 2;
+        btScalar hit = 0;
+        for (int i = 0; i < 3; ++i) {
+            btVector3 slab = core;
+            slab[i] += margin;
+            if (RayBox(from, delta, slab, hit) && hit < best) {
+                best = hit;
+                found = true;
+            }
+        }
+        for (int axis = 0; axis < 3; ++axis) {
+            const int u = (axis + 1) % 3;
+            const int v = (axis + 2) % 3;
+            for (int corner = 0; corner < 4; ++corner) {
+                btVector3 p;
+                p[u] = (corner & 1) ? core[u] : -core[u];
+                p[v] = (corner & 2) ? core[v] : -core[v];
+                p[axis] = -core[axis];
+                btVector3 q = p;
+                q[axis] = core[axis];
+                if (RayCapsule(from, delta, p, q, margin, hit) && hit < best) {
+                    best = hit;
+                    found = true;
+                }
+            }
+        }
+        if (found) {
+            t = best;
+        }
+        return found;
+    }
+    default:
+        return false;
+    }
+}
+
+/// Tests one ray against collision objects for a RayCollector, solid by solid.
+class RayTester final : public btBroadphaseRayCallback {
+public:
+    RayTester(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& results)
+        : _from(from), _to(to), _results(results)
+    {
+        btVector3 direction = to - from;
+        direction.normalize();
+        for (int i = 0; i < 3; ++i) {
+            m_rayDirectionInverse[i] = direction[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / direction[i];
+            m_signs[i] = m_rayDirectionInverse[i] < 0;
+        }
+        m_lambda_max = direction.dot(to - from);
+    }
+
+    bool process(const btBroadphaseProxy* proxy) override
+    {
+        if (_results.m_closestHitFraction == btScalar(0)) {
+            return false;
+        }
+        auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (_results.needsCollision(object->getBroadphaseHandle())) {
+            _object = object;
+            TestShape(object->getCollisionShape(), object->getWorldTransform(), -1);
+        }
+        return true;
+    }
+
+private:
+    struct ChildRays final : btDbvt::ICollide {
+        RayTester* tester;
+        const btCompoundShape* compound;
+        const btTransform* pose;
+        void Process(const btDbvtNode* leaf) override
+        {
+            const int index = leaf->dataAsInt;
+            tester->TestShape(compound->getChildShape(index), *pose * compound->getChildTransform(index), index);
+        }
+    };
+
+    /// `child`: the solid's index in the compound that holds it, -1 for an object's own shape.
+    void TestShape(const btCollisionShape* shape, const btTransform& pose, int child)
+    {
+        if (shape->isCompound()) {
+            const auto* compound = static_cast<const btCompoundShape*>(shape);
+            if (const btDbvt* tree = compound->getDynamicAabbTree(); tree && tree->m_root) {
+                ChildRays rays;
+                rays.tester = this;
+                rays.compound = compound;
+                rays.pose = &pose;
+                btDbvt::rayTest(tree->m_root, pose.invXform(_from), pose.invXform(_to), rays);
+            } else {
+                for (int i = 0; i < compound->getNumChildShapes(); ++i) {
+                    TestShape(compound->getChildShape(i), pose * compound->getChildTransform(i), i);
+                }
+            }
+            return;
+        }
+        if (!shape->isConvex()) {
+            return;
+        }
+        const auto& convex = static_cast<const btConvexShape&>(*shape);
+        const btVector3 from = pose.invXform(_from);
+        const btVector3 delta = pose.invXform(_to) - from;
+        btVector3 nearest;
+        btScalar grow = 0;
+        if (CoreOf(convex, from, nearest, grow) && (from - nearest).length2() > grow * grow) {
+            btScalar t = 0;
+            if (!RaySolid(convex, from, delta, t) || t >= _results.m_closestHitFraction) {
+                return;
+            }
+            const btVector3 at = from + delta * t;
+            CoreOf(convex, at, nearest, grow);
+            btVector3 normal = at - nearest;
+            if (normal.length2() <= btScalar(1e-12)) {
+                normal = -delta;
+            }
+            Report(pose.getBasis() * normal.normalized(), t, child);
+            return;
+        }
+        // Bullet's own cast, as btCollisionWorld::rayTestSingleInternal does it.
+        btConvexCast::CastResult cast;
+        cast.m_fraction = _results.m_closestHitFraction;
+        btSphereShape point(0);
+        point.setMargin(0);
+        btVoronoiSimplexSolver simplex;
+        btGjkConvexCast caster(&point, &convex, &simplex);
+        const btTransform rayFrom(btQuaternion::getIdentity(), _from);
+        const btTransform rayTo(btQuaternion::getIdentity(), _to);
+        if (caster.calcTimeOfImpact(rayFrom, rayTo, pose, pose, cast) && cast.m_normal.length2() > btScalar(0.0001) &&
+            cast.m_fraction < _results.m_closestHitFraction) {
+            Report(cast.m_normal.normalized(), cast.m_fraction, child);
+        }
+    }
+
+    void Report(const btVector3& normal, btScalar fraction, int child)
+    {
+        btCollisionWorld::LocalShapeInfo info;
+        info.m_shapePart = -1;
+        info.m_triangleIndex = child;
+        btCollisionWorld::LocalRayResult result(_object, child >= 0 ? &info : nullptr, normal, fraction);
+        _results.addSingleResult(result, true);
+    }
+
+    btVector3 _from;
+    btVector3 _to;
+    btCollisionWorld::RayResultCallback& _results;
+    const btCollisionObject* _object = nullptr;
+};
+
 /// The first thing a compound body's sweep sphere meets: not the body itself, not triggers, only
 /// layers the body collides with, and only surfaces it moves into.
 class SweepCollector final : public btCollisionWorld::ClosestConvexResultCallback {
@@ -158,7 +471,8 @@ std::optional<RaycastHit> WorldImpl::Raycast(const glm::vec3& origin, const glm:
     const btVector3 to = ToBt(origin + direction / length * distance);
     const std::size_t firstNew = all ? all->size() : 0;
     RayCollector collector(from, to, distance, layerMask, hitTriggers, all);
-    _bullet->rayTest(from, to, collector);
+    RayTester tester(from, to, collector);
+    _bullet->getBroadphase()->rayTest(from, to, tester);
     if (all) {
         std::sort(all->begin() + static_cast<std::ptrdiff_t>(firstNew), all->end(),
                   [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });

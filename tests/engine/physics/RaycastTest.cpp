@@ -1,3 +1,4 @@
+#include <cmath>
 #include <optional>
 #include <string>
 
@@ -92,6 +93,49 @@ TEST_F(RaycastTest, HitsThePartOfACompoundBodyItMeets)
     }
     // The arm's layer masked out: the ray passes it (and the sphere is not under it).
     EXPECT_FALSE(world.Raycast({2, 20, 0}, {0, -1, 0}, 100.0f, ~(1u << 7)));
+}
+
+/// A ray meets each kind of solid where its surface is: a sphere off its centre line, a capsule's
+/// side and its cap, a box's rounded edge (its core grown by the 0.04 margin) and its flat face.
+TEST_F(PhysicsScene, RaysMeetTheSurfaceOfEachSolid)
+{
+    Object("Ball", {20, 0, 0}).AddComponent<engine::SphereCollider>().SetRadius(0.5f);
+    auto& capsule = Object("Pill", {30, 0, 0}).AddComponent<engine::CapsuleCollider>();
+    capsule.SetRadius(0.5f);
+    capsule.SetHeight(2.0f);
+    capsule.SetDirection(1);
+    StaticBox("Crate", {40, 0, 0}, {2, 2, 2});
+    Steps(1);
+    struct Case {
+        const char* name;
+        glm::vec3 origin;
+        glm::vec3 direction;
+        const char* hit;
+        float distance;
+        glm::vec3 normal;
+    };
+    const float edge = std::sqrt(0.04f * 0.04f - 0.02f * 0.02f);
+    const Case cases[] = {
+        {"sphere off centre", {20.3f, 5, 0}, {0, -1, 0}, "Ball", 4.6f, {0.6f, 0.8f, 0}},
+        {"capsule side", {25, 0.2f, 0}, {1, 0, 0}, "Pill", 4.5f, {-1, 0, 0}},
+        {"capsule cap", {30.3f, 5, 0}, {0, -1, 0}, "Pill", 4.1f, {0.6f, 0.8f, 0}},
+        {"capsule along its axis", {30, -5, 0}, {0, 1, 0}, "Pill", 4.0f, {0, -1, 0}},
+        {"box face", {40.5f, 5, 0.5f}, {0, -1, 0}, "Crate", 4.0f, {0, 1, 0}},
+        {"box rounded edge", {40.98f, 5, 0}, {0, -1, 0}, "Crate", 5.0f - (0.96f + edge), {0.5f, edge / 0.04f, 0}},
+        {"slanted at a box face", {38.5f, 0.2f, -3}, {1, 0, 1}, "Crate", std::sqrt(2.0f) * 2.0f, {0, 0, -1}},
+        {"past a box's corner", {40.995f, 5, 0.995f}, {0, -1, 0}, nullptr, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<engine::RaycastHit> hit = world.Raycast(c.origin, c.direction);
+        ASSERT_EQ(hit.has_value(), c.hit != nullptr);
+        if (!hit) {
+            continue;
+        }
+        EXPECT_EQ(hit->collider->gameObject().Name(), c.hit);
+        EXPECT_NEAR(hit->distance, c.distance, 2e-3f);
+        EXPECT_NEAR(glm::dot(hit->normal, glm::normalize(c.normal)), 1.0f, 1e-3f);
+    }
 }
 
 } // namespace
