@@ -98,8 +98,9 @@ private:
 // cast (some 6000 instructions a solid); the solids here are boxes, spheres and capsules, and a
 // ray that starts outside one is met directly: a sphere and a capsule are a point and a segment
 // grown by the radius, a box is its core (the half extents less the margin) grown by the margin,
-// as Bullet's GJK sees them. A ray that starts inside a solid, or a solid of another kind, still
-// gets Bullet's cast.
+// as Bullet's GJK sees them. A ray that starts inside a sphere or capsule gets the answer of
+// Bullet's cast worked out directly; one that starts inside a box, or a solid of another kind,
+// still gets Bullet's cast.
 
 /// First t in [0, 1] at which from + t * delta enters the sphere of `radius` about `centre`.
 bool RaySphere(const btVector3& from, const btVector3& delta, const btVector3& centre, btScalar radius, btScalar& t)
@@ -369,6 +370,17 @@ private:
                 normal = -delta;
             }
             Report(pose.getBasis() * normal.normalized(), t, child);
+            return;
+        }
+        // A ray from inside a sphere or capsule, off its core: Bullet's cast reports a hit where
+        // the ray starts, with the normal from the core out through that point, when the ray heads
+        // inward along it, and none otherwise.
+        const int type = convex.getShapeType();
+        if ((type == SPHERE_SHAPE_PROXYTYPE || type == CAPSULE_SHAPE_PROXYTYPE) && (from - nearest).length2() > btScalar(1e-8)) {
+            const btVector3 out = (from - nearest).normalized();
+            if (out.dot(delta) < 0 && _results.m_closestHitFraction > 0) {
+                Report(pose.getBasis() * out, 0, child);
+            }
             return;
         }
         // Bullet's own cast, as btCollisionWorld::rayTestSingleInternal does it.

@@ -123,6 +123,10 @@ TEST_F(PhysicsScene, RaysMeetTheSurfaceOfEachSolid)
         {"box face", {40.5f, 5, 0.5f}, {0, -1, 0}, "Crate", 4.0f, {0, 1, 0}},
         {"box rounded edge", {40.98f, 5, 0}, {0, -1, 0}, "Crate", 5.0f - (0.96f + edge), {0.5f, edge / 0.04f, 0}},
         {"slanted at a box face", {38.5f, 0.2f, -3}, {1, 0, 1}, "Crate", std::sqrt(2.0f) * 2.0f, {0, 0, -1}},
+        // From inside: a hit where the ray starts when it heads in towards the core, none when out.
+        {"inside a sphere, heading in", {20.2f, 0, 0}, {-1, 0, 0}, "Ball", 0.0f, {1, 0, 0}},
+        {"inside a sphere, heading out", {20.2f, 0, 0}, {1, 0, 0}, "Pill", 9.3f, {-1, 0, 0}},
+        {"inside a capsule, heading in", {30, 0.3f, 0.3f}, {0, 0, -1}, "Pill", 0.0f, {0, 0, 1}},
         {"past a box's corner", {40.995f, 5, 0.995f}, {0, -1, 0}, nullptr, 0, {}},
     };
     for (const Case& c : cases) {
