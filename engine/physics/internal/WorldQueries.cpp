@@ -98,9 +98,8 @@ private:
 // cast (some 6000 instructions a solid); the solids here are boxes, spheres and capsules, and a
 // ray that starts outside one is met directly: a sphere and a capsule are a point and a segment
 // grown by the radius, a box is its core (the half extents less the margin) grown by the margin,
-// as Bullet's GJK sees them. A ray that starts inside a sphere or capsule gets the answer of
-// Bullet's cast worked out directly; one that starts inside a box, or a solid of another kind,
-// still gets Bullet's cast.
+// as Bullet's GJK sees them. A ray that starts inside one gets the answer of Bullet's cast worked
+// out directly; a solid of another kind still gets Bullet's cast.
 
 /// First t in [0, 1] at which from + t * delta enters the sphere of `radius` about `centre`.
 bool RaySphere(const btVector3& from, const btVector3& delta, const btVector3& centre, btScalar radius, btScalar& t)
@@ -372,12 +371,17 @@ private:
             Report(pose.getBasis() * normal.normalized(), t, child);
             return;
         }
-        // A ray from inside a sphere or capsule, off its core: Bullet's cast reports a hit where
-        // the ray starts, with the normal from the core out through that point, when the ray heads
-        // inward along it, and none otherwise.
+        // A ray from inside a box, sphere or capsule. Off the core (within the grown shell),
+        // Bullet's cast reports a hit where the ray starts, with the normal from the core out
+        // through that point, when the ray heads inward along it, and none otherwise; from inside
+        // the core it reports none (it has no penetration solver).
         const int type = convex.getShapeType();
-        if ((type == SPHERE_SHAPE_PROXYTYPE || type == CAPSULE_SHAPE_PROXYTYPE) && (from - nearest).length2() > btScalar(1e-8)) {
-            const btVector3 out = (from - nearest).normalized();
+        if (type == SPHERE_SHAPE_PROXYTYPE || type == CAPSULE_SHAPE_PROXYTYPE || type == BOX_SHAPE_PROXYTYPE) {
+            const btVector3 offCore = from - nearest;
+            if (offCore.length2() <= btScalar(1e-8)) {
+                return;
+            }
+            const btVector3 out = offCore.normalized();
             if (out.dot(delta) < 0 && _results.m_closestHitFraction > 0) {
                 Report(pose.getBasis() * out, 0, child);
             }

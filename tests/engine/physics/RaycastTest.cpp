@@ -127,6 +127,9 @@ TEST_F(PhysicsScene, RaysMeetTheSurfaceOfEachSolid)
         {"inside a sphere, heading in", {20.2f, 0, 0}, {-1, 0, 0}, "Ball", 0.0f, {1, 0, 0}},
         {"inside a sphere, heading out", {20.2f, 0, 0}, {1, 0, 0}, "Pill", 9.3f, {-1, 0, 0}},
         {"inside a capsule, heading in", {30, 0.3f, 0.3f}, {0, 0, -1}, "Pill", 0.0f, {0, 0, 1}},
+        {"inside a box's shell, heading in", {40.98f, 0, 0}, {-1, 0, 0}, "Crate", 0.0f, {1, 0, 0}},
+        {"inside a box's core", {40.5f, 0, 0}, {0, 0, 1}, nullptr, 0, {}},
+        {"inside a sphere's core", {20, 0, 0}, {0, 0, 1}, nullptr, 0, {}},
         {"past a box's corner", {40.995f, 5, 0.995f}, {0, -1, 0}, nullptr, 0, {}},
     };
     for (const Case& c : cases) {
