@@ -390,9 +390,25 @@ void Animator::ApplyPose()
     }
     const AnimationClip& clip = *state->clip;
     const float time = SampleTime(clip, _current.time);
-    std::map<std::string, BonePose> pose;
+    // The pose of each bone path, one entry a path (a later track of the same path wins), kept
+    // between frames so that a frame's pose allocates nothing.
+    struct PathPose {
+        const std::string* path;
+        BonePose pose;
+    };
+    thread_local std::vector<PathPose> pose;
+    pose.clear();
+    const auto entry = [](const std::string& path) -> BonePose& {
+        for (PathPose& existing : pose) {
+            if (*existing.path == path) {
+                return existing.pose;
+            }
+        }
+        pose.push_back({&path, BonePose{}});
+        return pose.back().pose;
+    };
     for (const BoneTrack& track : clip.Tracks()) {
-        pose[track.path] = Sample(track, time);
+        entry(track.path) = Sample(track, time);
     }
     const AnimatorState* next = StateAt(_next);
     if (next && next->clip) {
@@ -400,7 +416,7 @@ void Animator::ApplyPose()
         const float nextTime = SampleTime(*next->clip, _nextPlayback.time);
         for (const BoneTrack& track : next->clip->Tracks()) {
             const BonePose target = Sample(track, nextTime);
-            BonePose& from = pose[track.path];
+            BonePose& from = entry(track.path);
             GameObject* bone = Bone(track.path);
             if (target.hasRotation) {
                 const glm::quat start = from.hasRotation ? from.rotation
@@ -416,8 +432,10 @@ void Animator::ApplyPose()
             }
         }
     }
+    // Bones are posed in the order of their paths.
+    std::sort(pose.begin(), pose.end(), [](const PathPose& a, const PathPose& b) { return *a.path < *b.path; });
     for (const auto& [path, bonePose] : pose) {
-        GameObject* bone = Bone(path);
+        GameObject* bone = Bone(*path);
         if (!bone) {
             continue;
         }
