@@ -29,16 +29,6 @@ glm::quat Turn(const glm::vec3& from, const glm::vec3& to)
     return glm::rotation(from / a, to / b);
 }
 
-bool Under(const GameObject& object, const GameObject* root)
-{
-    for (const Transform* t = &object.transform(); t; t = t->Parent()) {
-        if (&t->gameObject() == root) {
-            return true;
-        }
-    }
-    return false;
-}
-
 } // namespace
 
 void Grounder::SetWeight(float weight)
@@ -79,15 +69,14 @@ bool Grounder::GroundBelow(const glm::vec3& origin, float length, RaycastHit& hi
     if (!world) {
         return false;
     }
-    const GameObject* ignored = _ignoredRoot.Get();
-    for (const RaycastHit& candidate : world->RaycastAll(origin, -kUp, length, _layerMask, false)) {
-        if (candidate.collider && ignored && Under(candidate.collider->gameObject(), ignored)) {
-            continue;
-        }
-        hit = candidate;
-        return true;
+    // The ray starts inside the character's own colliders: they are left out of the query.
+    const std::optional<RaycastHit> found =
+        world->RaycastIgnoring(origin, -kUp, length, _layerMask, false, _ignoredRoot.Get());
+    if (!found) {
+        return false;
     }
-    return false;
+    hit = *found;
+    return true;
 }
 
 void Grounder::SolveTwoBone(Transform& thigh, Transform& calf, const Transform& foot, const glm::vec3& target)

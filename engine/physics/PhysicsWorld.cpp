@@ -58,6 +58,13 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(const glm::vec3& origin, const g
     return _impl->Raycast(origin, direction, maxDistance, layerMask, hitTriggers, nullptr);
 }
 
+std::optional<RaycastHit> PhysicsWorld::RaycastIgnoring(const glm::vec3& origin, const glm::vec3& direction,
+                                                        float maxDistance, std::uint32_t layerMask, bool hitTriggers,
+                                                        const GameObject* ignored) const
+{
+    return _impl->Raycast(origin, direction, maxDistance, layerMask, hitTriggers, nullptr, ignored);
+}
+
 std::vector<RaycastHit> PhysicsWorld::RaycastAll(const glm::vec3& origin, const glm::vec3& direction,
                                                  float maxDistance, std::uint32_t layerMask, bool hitTriggers) const
 {

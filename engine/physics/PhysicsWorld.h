@@ -16,6 +16,7 @@
 namespace engine {
 
 class Collider;
+class GameObject;
 class Rigidbody;
 namespace physics_internal {
 class WorldImpl;
@@ -61,6 +62,10 @@ public:
     std::optional<RaycastHit> Raycast(const glm::vec3& origin, const glm::vec3& direction,
                                       float maxDistance = std::numeric_limits<float>::infinity(),
                                       std::uint32_t layerMask = kDefaultRaycastLayers, bool hitTriggers = true) const;
+    /// The nearest collider along the ray as Raycast finds it, leaving out `ignored` and every
+    /// object under it (a ray that starts inside a character's own colliders: foot placement).
+    std::optional<RaycastHit> RaycastIgnoring(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
+                                              std::uint32_t layerMask, bool hitTriggers, const GameObject* ignored) const;
     /// Every collider along the ray, nearest first.
     std::vector<RaycastHit> RaycastAll(const glm::vec3& origin, const glm::vec3& direction,
                                        float maxDistance = std::numeric_limits<float>::infinity(),

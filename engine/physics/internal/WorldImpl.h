@@ -89,7 +89,8 @@ public:
     void SetLayers(const LayerCollisionMatrix& layers);
     /// Ray cast; with `all` every hit is appended (sorted), otherwise only the nearest is returned.
     std::optional<RaycastHit> Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
-                                      std::uint32_t layerMask, bool hitTriggers, std::vector<RaycastHit>* all) const;
+                                      std::uint32_t layerMask, bool hitTriggers, std::vector<RaycastHit>* all,
+                                      const GameObject* ignored = nullptr) const;
 
     /// Two solids of a trigger pair nearer than Bullet's contact-breaking distance (TriggerPairs.cpp).
     struct TriggerOverlap {

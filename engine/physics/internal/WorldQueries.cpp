@@ -12,6 +12,7 @@
 
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/scene/GameObject.h"
 #include "engine/physics/internal/BulletConvert.h"
 #include "engine/physics/internal/WorldImpl.h"
 
@@ -26,8 +27,8 @@ constexpr float kLongestRay = 10000.0f;
 class RayCollector final : public btCollisionWorld::RayResultCallback {
 public:
     RayCollector(const btVector3& from, const btVector3& to, float length, std::uint32_t mask, bool hitTriggers,
-                 std::vector<RaycastHit>* all)
-        : _from(from), _to(to), _length(length), _mask(mask), _hitTriggers(hitTriggers), _all(all)
+                 std::vector<RaycastHit>* all, const GameObject* ignored)
+        : _from(from), _to(to), _length(length), _mask(mask), _hitTriggers(hitTriggers), _all(all), _ignored(ignored)
     {
         // Bullet's default ray test against convex solids is approximate (a few percent of a small
         // radius); the GJK one is exact enough for placing things on surfaces.
@@ -38,7 +39,8 @@ public:
     {
         const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
         if (const BodyBinding* body = BodyOf(object)) {
-            return (body->layerBits & _mask) != 0;
+            // A body under the ignored object has all its colliders under it too.
+            return (body->layerBits & _mask) != 0 && !(body->body && Ignored(body->body->gameObject()));
         }
         return Accepts(ColliderOf(object));
     }
@@ -83,7 +85,21 @@ public:
 private:
     bool Accepts(const ColliderBinding* collider) const
     {
-        return collider && (collider->LayerBit() & _mask) != 0 && (_hitTriggers || !collider->trigger);
+        return collider && (collider->LayerBit() & _mask) != 0 && (_hitTriggers || !collider->trigger) &&
+               !Ignored(collider->collider->gameObject());
+    }
+
+    bool Ignored(const GameObject& object) const
+    {
+        if (!_ignored) {
+            return false;
+        }
+        for (const Transform* t = &object.transform(); t; t = t->Parent()) {
+            if (&t->gameObject() == _ignored) {
+                return true;
+            }
+        }
+        return false;
     }
 
     btVector3 _from;
@@ -92,6 +108,7 @@ private:
     std::uint32_t _mask;
     bool _hitTriggers;
     std::vector<RaycastHit>* _all;
+    const GameObject* _ignored;
 };
 
 // Rays against the world's solids. Bullet tests a ray against a convex solid with a GJK convex
@@ -475,7 +492,7 @@ void WorldImpl::SweepCompound(BodyBinding& body)
 
 std::optional<RaycastHit> WorldImpl::Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
                                              std::uint32_t layerMask, bool hitTriggers,
-                                             std::vector<RaycastHit>* all) const
+                                             std::vector<RaycastHit>* all, const GameObject* ignored) const
 {
     const float length = glm::length(direction);
     if (!std::isfinite(length) || length <= 0.0f || !(maxDistance > 0.0f) || !std::isfinite(origin.x) ||
@@ -486,7 +503,7 @@ std::optional<RaycastHit> WorldImpl::Raycast(const glm::vec3& origin, const glm:
     const btVector3 from = ToBt(origin);
     const btVector3 to = ToBt(origin + direction / length * distance);
     const std::size_t firstNew = all ? all->size() : 0;
-    RayCollector collector(from, to, distance, layerMask, hitTriggers, all);
+    RayCollector collector(from, to, distance, layerMask, hitTriggers, all, ignored);
     RayTester tester(from, to, collector);
     _bullet->getBroadphase()->rayTest(from, to, tester);
     if (all) {
