@@ -93,6 +93,19 @@ TEST_F(RaycastTest, HitsThePartOfACompoundBodyItMeets)
     }
     // The arm's layer masked out: the ray passes it (and the sphere is not under it).
     EXPECT_FALSE(world.Raycast({2, 20, 0}, {0, -1, 0}, 100.0f, ~(1u << 7)));
+
+    // Leaving out an object: the body with its parts, or one part of it; the ground below remains.
+    StaticBox("Floor", {0, -1, 0}, {10, 1, 10});
+    Steps(1);
+    const auto under = [&](float x, const engine::GameObject* ignored) {
+        const auto hit = world.RaycastIgnoring({x, 20, 0}, {0, -1, 0}, 100.0f, engine::kAllLayers, false, ignored);
+        return hit ? hit->collider->gameObject().Name() : std::string("nothing");
+    };
+    EXPECT_EQ(under(0, &body), "Floor");
+    EXPECT_EQ(under(2, &body), "Floor");
+    EXPECT_EQ(under(2, &arm), "Floor");
+    EXPECT_EQ(under(0, &arm), "Body");
+    EXPECT_EQ(under(2, nullptr), "Arm");
 }
 
 /// A ray meets each kind of solid where its surface is: a sphere off its centre line, a capsule's
