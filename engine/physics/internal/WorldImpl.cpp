@@ -132,6 +132,8 @@ WorldImpl::WorldImpl(PhysicsWorld& owner)
     _broadphase.m_deferedcollide = true;
     // Pairs with a trigger are only tested for overlap (TriggerPairs.cpp).
     _dispatcher.setNearCallback(&WorldImpl::NearCallback);
+    // A sphere or capsule against a box is met directly (RoundBoxPairs.cpp).
+    RegisterRoundBoxPairs(_dispatcher);
     gCompoundChildShapePairCallback = &ChildShapesMayCollide;
     gCompoundCompoundChildShapePairCallback = &ChildShapesMayCollide;
     gContactAddedCallback = &CombineMaterials;

@@ -29,6 +29,9 @@ namespace engine::physics_internal {
 
 class TriggerPairAlgorithm;
 
+/// Gives the sphere-box and capsule-box pairs of `dispatcher` an algorithm of their own (RoundBoxPairs.cpp).
+void RegisterRoundBoxPairs(btCollisionDispatcher& dispatcher);
+
 /// Broadphase filter: statics never pair with statics, parts of one body never pair, and the layer
 /// table decides the rest.
 class LayerPairFilter final : public btOverlapFilterCallback {
