@@ -30,6 +30,51 @@ TEST_F(BodyTest, FallsAndComesToRestOnABox)
     EXPECT_NEAR(cube.transform().Position().y, 0.5f, 0.02f);
 }
 
+/// Spheres and capsules on a box (their contacts are worked out from the solids' cores): each
+/// comes to rest touching the top, lying or standing, and one started deep inside the box is
+/// pushed out of it.
+TEST_F(BodyTest, RoundSolidsComeToRestOnABox)
+{
+    Ground();
+    struct Case {
+        const char* name;
+        int kind; // 0 sphere, 1 capsule lying along x, 2 capsule standing
+        float startY;
+        float restY;
+    };
+    const Case cases[] = {
+        {"sphere", 0, 2.0f, 0.5f},
+        {"lying capsule", 1, 2.0f, 0.25f},
+        {"standing capsule", 2, 2.0f, 1.0f},
+        {"sphere started deep inside the box", 0, -0.3f, 0.5f},
+    };
+    std::vector<engine::Rigidbody*> bodies;
+    float x = -8.0f;
+    for (const Case& c : cases) {
+        engine::GameObject& object = Object(c.name, {x, c.startY, 0.0f});
+        x += 4.0f;
+        if (c.kind == 0) {
+            object.AddComponent<engine::SphereCollider>().SetRadius(0.5f);
+        } else {
+            auto& capsule = object.AddComponent<engine::CapsuleCollider>();
+            capsule.SetRadius(0.25f);
+            capsule.SetHeight(2.0f);
+            capsule.SetDirection(c.kind == 1 ? 0 : 1);
+        }
+        auto& body = object.AddComponent<engine::Rigidbody>();
+        if (c.kind == 2) {
+            body.SetConstraints(Constraints::FreezeRotation);
+        }
+        bodies.push_back(&body);
+    }
+    Steps(200);
+    for (std::size_t i = 0; i < bodies.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_NEAR(bodies[i]->transform().Position().y, cases[i].restY, 0.03f);
+        EXPECT_LT(glm::length(bodies[i]->Velocity()), 0.05f);
+    }
+}
+
 TEST_F(BodyTest, BodyWithoutCollidersFallsFreely)
 {
     engine::Rigidbody& body = Object("Empty", {0.0f, 10.0f, 0.0f}).AddComponent<engine::Rigidbody>();
