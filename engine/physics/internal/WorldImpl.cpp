@@ -130,6 +130,10 @@ WorldImpl::WorldImpl(PhysicsWorld& owner)
     // own when it is added: adding a stroke segment (a static, which never pairs with statics)
     // otherwise walked the whole chain of earlier segments, about 70% of the cost of the segment.
     _broadphase.m_deferedcollide = true;
+    // The set of statics and resting bodies is rebuilt top down as it grows (RebalanceResting);
+    // Bullet's own pass over it every step (re-inserting 1% of its leaves) only moved its nodes
+    // about, so that each new stroke segment walked a tree that the step had just scattered.
+    _broadphase.m_fupdates = 0;
     // Pairs with a trigger are only tested for overlap (TriggerPairs.cpp).
     _dispatcher.setNearCallback(&WorldImpl::NearCallback);
     // A sphere or capsule against a box is met directly (RoundBoxPairs.cpp).
