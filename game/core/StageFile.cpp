@@ -49,7 +49,8 @@ public:
                     names += names.empty() ? "" : ", ";
                     names += name;
                 }
-                return Fail(Join(where, Printable(key)), "unknown field (the fields are " + names + ")");
+                // The name as the file spells it, control characters escaped: the error stays one line.
+                return Fail(Join(where, engine::Printable(key)), "unknown field (the fields are " + names + ")");
             }
         }
         return true;
@@ -177,10 +178,6 @@ private:
     {
         return where.empty() ? key : where + "." + key;
     }
-
-    /// A field name as the file spells it, with control characters written as JSON escapes, so
-    /// that the error stays one line ("angle\nSegments").
-    static std::string Printable(const std::string& key) { return engine::Printable(key); }
 
     static std::string Format(float value)
     {

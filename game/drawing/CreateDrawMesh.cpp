@@ -18,24 +18,18 @@
 #include "engine/scene/SceneDump.h"
 #include "engine/scene/SceneManager.h"
 #include "game/drawing/DrawMesh.h"
+#include "game/drawing/DrawMeshMath.h"
 #include "game/drawing/DrawerOverrides.h"
 
 namespace PEL::Presenter {
 namespace {
 
-// Layers and tags the drawing relies on (project content names them; the drawer only uses these).
-constexpr int kDrawnObjectLayer = 3;
+using DrawMeshMath::Distance;
+using DrawMeshMath::kDrawnObjectLayer;
+
+// The layer of the NG areas (project content names it; the drawer only uses this mask).
 constexpr std::uint32_t kNgAreaMask = 1u << 6;
 constexpr float kMinStep = 0.1f;
-
-/// |a - b| in single precision, the squares summed as ((dx² + dy²) + dz²).
-float Distance(const glm::vec3& a, const glm::vec3& b)
-{
-    const float dx = a.x - b.x;
-    const float dy = a.y - b.y;
-    const float dz = a.z - b.z;
-    return std::sqrt((dx * dx + dy * dy) + dz * dz);
-}
 
 } // namespace
 

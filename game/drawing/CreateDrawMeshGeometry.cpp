@@ -17,6 +17,7 @@
 #include "engine/render/PrimitiveMesh.h"
 #include "engine/scene/SceneManager.h"
 #include "game/drawing/CreateDrawMesh.h"
+#include "game/drawing/DrawMeshMath.h"
 
 namespace PEL::Presenter {
 namespace {
@@ -29,27 +30,14 @@ constexpr float kEighthTurn = 0.7853982f;
 constexpr float kSamePointSqr = 9.9999994e-11f;
 /// Length below which a direction is taken as zero.
 constexpr float kZeroLength = 1e-5f;
-constexpr int kDrawnObjectLayer = 3;
 /// The body of a finished stroke: heavy, swept against thin colliders, kept in the drawing plane
 /// (position z, rotation x and y frozen: 8 + 16 + 32).
 constexpr float kBodyMass = 100.0f;
 constexpr int kBodyConstraints = 56;
 
-float Distance(const glm::vec3& a, const glm::vec3& b)
-{
-    const float dx = a.x - b.x;
-    const float dy = a.y - b.y;
-    const float dz = a.z - b.z;
-    return std::sqrt((dx * dx + dy * dy) + dz * dz);
-}
-
-float SquaredDistance(const glm::vec3& a, const glm::vec3& b)
-{
-    const float dx = a.x - b.x;
-    const float dy = a.y - b.y;
-    const float dz = a.z - b.z;
-    return (dx * dx + dy * dy) + dz * dz;
-}
+using DrawMeshMath::Distance;
+using DrawMeshMath::kDrawnObjectLayer;
+using DrawMeshMath::SquaredDistance;
 
 /// The unit vector to the left of a segment of heading `degree`: (cos, sin) of heading + 90°.
 glm::vec2 RingFrame(float degree)

@@ -67,6 +67,15 @@ protected:
         }
         return lines;
     }
+    /// The "value" of each line, in order.
+    static std::vector<std::string> Values(const std::vector<nlohmann::json>& lines)
+    {
+        std::vector<std::string> values;
+        for (const auto& line : lines) {
+            values.push_back(line["value"]);
+        }
+        return values;
+    }
     /// Active flag of each stage object in the dump, by name.
     static std::map<std::string, bool> StagesActive(const std::string& dumpFile)
     {
@@ -178,11 +187,7 @@ TEST_F(GameRunTest, JumpModeStartsPlayAtOnceAndTheStrokeCatchesTheCharacter)
     ASSERT_EQ(app::Application(options).Run(), 0);
 
     const auto phases = Lines(options.eventsFile, "phase");
-    std::vector<std::string> values;
-    for (const auto& phase : phases) {
-        values.push_back(phase["value"]);
-    }
-    ASSERT_EQ(values, (std::vector<std::string>{"Draw", "Playing", "GameClear", "ShowResult"}));
+    ASSERT_EQ(Values(phases), (std::vector<std::string>{"Draw", "Playing", "GameClear", "ShowResult"}));
     // Playing one frame after the character's first frame, long before the stroke (frame 20 on).
     EXPECT_LE(phases[1]["frame"].get<int>(), 2);
     EXPECT_NEAR(phases[2]["time"].get<double>() - phases[1]["time"].get<double>(), 7.0, 1e-9);
@@ -217,12 +222,8 @@ TEST_F(GameRunTest, SettingsPanelHoldsTheStrokeAndTheClock)
     options.replayFile = Write("settings.json", replay.dump());
     ASSERT_EQ(app::Application(options).Run(), 0);
 
-    std::vector<std::string> values;
     const auto phases = Lines(options.eventsFile, "phase");
-    for (const auto& phase : phases) {
-        values.push_back(phase["value"]);
-    }
-    ASSERT_EQ(values, (std::vector<std::string>{"Draw", "Playing", "GameClear", "ShowResult"}));
+    ASSERT_EQ(Values(phases), (std::vector<std::string>{"Draw", "Playing", "GameClear", "ShowResult"}));
     EXPECT_GT(phases[1]["frame"].get<int>(), 110);  // the first stroke, under the panel, drew nothing
     EXPECT_GT(phases[2]["frame"].get<int>(), 800);  // no clear while the panel was up
     EXPECT_NEAR(phases[2]["time"].get<double>() - phases[1]["time"].get<double>(), 7.0, 1e-9);

@@ -9,22 +9,16 @@
 #include "game/boot/DefaultDialog.h"
 #include "game/boot/DefaultDialogTemplate.h"
 #include "game/boot/PrivacyTrackingDeveloperInfo.h"
+#include "tests/engine/ui/UiTestScene.h"
 #include "tests/game/boot/BootTestSupport.h"
 
 namespace {
 
 using boottest::Launch;
 
-/// A pointer moved by hand; a press and a release last one frame each.
-class HandPointer : public engine::IPointerSource {
+/// The UI tests' hand-moved pointer, with a tap that takes two frames of the launch's scenes.
+class HandPointer : public uitest::HandPointer {
 public:
-    engine::PointerState Poll(std::int64_t) override
-    {
-        engine::PointerState now = next;
-        next.pressed = false;
-        next.released = false;
-        return now;
-    }
     void Tap(test::SceneTestContext& context, glm::vec2 at)
     {
         next = {};
@@ -36,7 +30,6 @@ public:
         next.released = true;
         context.Step();
     }
-    engine::PointerState next;
 };
 
 class ConsentDialogTest : public ::testing::Test {
