@@ -22,8 +22,9 @@ std::size_t GameObject::LiveCount() { return g_liveGameObjects; }
 void GameObject::SetLayer(int layer)
 {
     assert(layer >= 0 && layer <= 31 && "SetLayer: layers are 0 to 31");
-    if (layer >= 0 && layer <= 31) {
+    if (layer >= 0 && layer <= 31 && layer != _layer) {
         _layer = layer;
+        _transform.TellParentOfChange();
     }
 }
 

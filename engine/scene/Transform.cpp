@@ -12,6 +12,7 @@
 namespace engine {
 namespace {
 std::uint64_t g_versionCounter = 1;
+std::uint64_t g_rootsVersion = 0;
 
 float WrapDegrees(float degrees)
 {
@@ -57,18 +58,21 @@ void Transform::SetLocalPosition(const glm::vec3& position)
 {
     _localPosition = position;
     _version = ++g_versionCounter;
+    TellParent(_version);
 }
 
 void Transform::SetLocalRotation(const glm::quat& rotation)
 {
     _localRotation = rotation;
     _version = ++g_versionCounter;
+    TellParent(_version);
 }
 
 void Transform::SetLocalScale(const glm::vec3& scale)
 {
     _localScale = scale;
     _version = ++g_versionCounter;
+    TellParent(_version);
 }
 
 glm::vec3 Transform::LocalEulerAngles() const { return QuatToEuler(_localRotation); }
@@ -113,6 +117,7 @@ void Transform::SetPositionAndRotation(const glm::vec3& position, const glm::qua
         _localRotation = rotation;
     }
     _version = ++g_versionCounter;
+    TellParent(_version);
 }
 
 glm::mat4 Transform::LocalToWorldMatrix() const
@@ -162,6 +167,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays)
     const glm::vec3 worldPosition = Position();
     const glm::quat worldRotation = Rotation();
     const glm::vec3 worldScale = LossyScale();
+    TellParentOfChange(); // the old parent loses a child
     DetachFromParent();
     _parent = parent;
     if (parent) {
@@ -179,6 +185,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays)
                        safeDivide(worldScale.z, parentScale.z)};
     }
     _version = ++g_versionCounter;
+    TellParent(_version);
     gameObject().OnHierarchyChanged();
 }
 
@@ -222,6 +229,24 @@ Transform* Transform::Find(std::string_view path) const
     }
     return const_cast<Transform*>(current);
 }
+
+void Transform::TellParent(std::uint64_t version)
+{
+    if (_observers > 0) {
+        (_parent ? _parent->_childrenVersion : g_rootsVersion) = version;
+    }
+}
+
+void Transform::TellParentOfChange()
+{
+    if (_observers > 0) {
+        TellParent(++g_versionCounter);
+    }
+}
+
+std::uint64_t Transform::RootsVersion() { return g_rootsVersion; }
+
+std::uint64_t Transform::LatestVersion() { return g_versionCounter; }
 
 std::uint64_t Transform::Version() const
 {

@@ -68,6 +68,24 @@ public:
     /// Grows whenever this transform or an ancestor changes; systems that mirror placements
     /// (physics, rendering) compare it to know when to read the transform again.
     std::uint64_t Version() const;
+    /// The newest change among this transform's observed direct children: an observed child's own
+    /// placement, its layer, or its coming or going. With Version() it tells a system that mirrors
+    /// many siblings (physics, for static colliders) whether any of them needs reading again,
+    /// without reading each.
+    std::uint64_t ChildrenVersion() const { return _childrenVersion; }
+    /// The same for the observed objects with no parent, in every scene.
+    static std::uint64_t RootsVersion();
+    /// Observers of this transform: while it has any, its changes show in its parent's
+    /// ChildrenVersion() (or RootsVersion()). Each Observe is paired with one Unobserve.
+    void Observe() { ++_observers; }
+    void Unobserve()
+    {
+        if (_observers > 0) {
+            --_observers;
+        }
+    }
+    /// The newest version handed out so far; every later change is newer.
+    static std::uint64_t LatestVersion();
 
     static glm::quat EulerToQuat(const glm::vec3& degrees);
     static glm::vec3 QuatToEuler(const glm::quat& rotation);
@@ -77,6 +95,11 @@ private:
     friend class Scene;
     friend class SceneManager;
     void DetachFromParent();
+    /// Stamps the parent's children version (or the roots' one) with `version` if observed.
+    void TellParent(std::uint64_t version);
+    /// A change that the parent's children version must show but this transform's own does not
+    /// (the object's layer).
+    void TellParentOfChange();
 
     GameObject* _owner;
     Transform* _parent = nullptr;
@@ -85,6 +108,8 @@ private:
     glm::quat _localRotation{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 _localScale{1.0f};
     std::uint64_t _version = 1;
+    std::uint64_t _childrenVersion = 0;
+    std::uint32_t _observers = 0;
 };
 
 } // namespace engine

@@ -18,6 +18,7 @@
 
 namespace engine {
 class Collider;
+class Transform;
 class Rigidbody;
 class CharacterJoint;
 class LayerCollisionMatrix;
@@ -27,6 +28,7 @@ namespace engine::physics_internal {
 
 class WorldImpl;
 struct BodyBinding;
+struct StaticGroup;
 
 /// What a Bullet collision object's user index says its user pointer is.
 enum ObjectKind : int { kBodyObject = 1, kColliderObject = 2 };
@@ -48,6 +50,8 @@ struct ColliderBinding {
 
     int storeIndex = -1;   ///< in WorldImpl::_colliders
     int staticIndex = -1;  ///< in WorldImpl::_statics
+    StaticGroup* group = nullptr; ///< while static: the statics whose objects share its object's parent
+    int groupIndex = -1;          ///< in StaticGroup::members
     int childIndex = -1;   ///< in the body's inner compound and BodyBinding::children
     int triggerIndex = -1; ///< in BodyBinding::triggers
     int remoteIndex = -1;  ///< in BodyBinding::remote (parts on a descendant of the body's object)
@@ -64,6 +68,18 @@ struct ColliderBinding {
     const LayerCollisionMatrix* layers = nullptr;
 
     std::uint32_t LayerBit() const { return std::uint32_t{1} << layer; }
+};
+
+/// Static colliders whose objects share one parent (nullptr: objects with no parent). The
+/// parent's version and children version tell whether any of them may have moved since the group
+/// was last read, so a step reads one parent for a whole finished stroke of segments.
+struct StaticGroup {
+    /// The key only: it is read through a member's own parent, which is alive while the member is.
+    const Transform* parent = nullptr;
+    std::vector<ColliderBinding*> members;
+    /// The latest transform version when the members were last read.
+    std::uint64_t readAt = 0;
+    int index = -1; ///< in WorldImpl::_staticGroups
 };
 
 /// A body's life in the world: a btRigidBody whose shape is an outer compound holding one inner

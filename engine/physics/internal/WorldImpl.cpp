@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
@@ -121,7 +122,7 @@ btDefaultCollisionConstructionInfo PoolSizes()
 WorldImpl::WorldImpl(PhysicsWorld& owner)
     : _owner(owner), _configuration(PoolSizes()), _dispatcher(&_configuration), _filter(_layers)
 {
-    _bullet = std::make_unique<btDiscreteDynamicsWorld>(&_dispatcher, &_broadphase, &_solver, &_configuration);
+    _bullet = std::make_unique<SteppingWorld>(&_dispatcher, &_broadphase, &_solver, &_configuration);
     _bullet->getPairCache()->setOverlapFilterCallback(&_filter);
     _bullet->setGravity(ToBt(_gravity));
     // Statics are re-boxed only when they move (we tell Bullet); active bodies every step.
@@ -166,6 +167,9 @@ WorldImpl::~WorldImpl()
     std::erase(g_worlds, this);
     RemoveAllJoints();
     // Take everything out of Bullet, then hand the components back to the waiting lists.
+    for (ColliderBinding* binding : _statics) {
+        binding->collider->transform().Unobserve();
+    }
     for (auto& binding : _colliders) {
         if (binding->object) {
             _bullet->removeCollisionObject(binding->object.get());
@@ -187,6 +191,8 @@ WorldImpl::~WorldImpl()
     _bodies.clear();
     _colliders.clear();
     _statics.clear();
+    _staticGroups.clear();
+    _staticGroupByParent.clear();
     for (Rigidbody* body : bodies) {
         Wait(*body, true);
     }
@@ -381,12 +387,51 @@ void WorldImpl::AddStatic(ColliderBinding& binding)
     binding.object = std::move(object);
     binding.staticIndex = static_cast<int>(_statics.size());
     _statics.push_back(&binding);
+    JoinStaticGroup(binding);
 }
 
 void WorldImpl::RemoveStatic(ColliderBinding& binding)
 {
     _bullet->removeCollisionObject(binding.object.get());
     SwapRemove(_statics, &ColliderBinding::staticIndex, binding);
+    LeaveStaticGroup(binding);
+}
+
+void WorldImpl::JoinStaticGroup(ColliderBinding& binding)
+{
+    const Transform* parent = binding.collider->transform().Parent();
+    StaticGroup*& slot = _staticGroupByParent[parent];
+    if (!slot) {
+        auto group = std::make_unique<StaticGroup>();
+        group->parent = parent;
+        group->readAt = Transform::LatestVersion();
+        group->index = static_cast<int>(_staticGroups.size());
+        slot = group.get();
+        _staticGroups.push_back(std::move(group));
+    }
+    binding.group = slot;
+    binding.groupIndex = static_cast<int>(slot->members.size());
+    slot->members.push_back(&binding);
+    // Its moves, layer and new parents now show in the parent's children version.
+    binding.collider->transform().Observe();
+}
+
+void WorldImpl::LeaveStaticGroup(ColliderBinding& binding)
+{
+    StaticGroup* group = std::exchange(binding.group, nullptr);
+    if (!group) {
+        return;
+    }
+    binding.collider->transform().Unobserve();
+    SwapRemove(group->members, &ColliderBinding::groupIndex, binding);
+    if (!group->members.empty()) {
+        return;
+    }
+    _staticGroupByParent.erase(group->parent);
+    const auto index = static_cast<std::size_t>(group->index);
+    std::swap(_staticGroups[index], _staticGroups.back());
+    _staticGroups[index]->index = static_cast<int>(index);
+    _staticGroups.pop_back();
 }
 
 void WorldImpl::AddPart(BodyBinding& body, ColliderBinding& binding)
@@ -851,22 +896,46 @@ void WorldImpl::SyncTransforms()
         body.preStepCenter = rigid.getCenterOfMassPosition();
         body.activeBeforeStep = rigid.isActive();
     }
-    // Statics: colliders on one object sit next to each other in the list most of the time, so the
-    // object's version is read once for the run.
-    const GameObject* lastObject = nullptr;
-    std::uint64_t lastVersion = 0;
-    int lastLayer = 0;
-    for (ColliderBinding* binding : _statics) {
-        const GameObject& object = binding->collider->gameObject();
-        if (&object != lastObject) {
-            lastObject = &object;
-            lastVersion = object.transform().Version();
-            lastLayer = object.Layer();
+    // Statics, a group of siblings at a time: a group is read only when its parent, the parent's
+    // ancestors or one of the siblings changed since it was last read. Colliders on one object sit
+    // next to each other most of the time, so the object's version is read once for the run.
+    for (auto& owned : _staticGroups) {
+        StaticGroup& group = *owned;
+        const Transform* parent = group.members.front()->collider->transform().Parent();
+        if (parent == group.parent) {
+            const std::uint64_t changed =
+                parent ? std::max(parent->Version(), parent->ChildrenVersion()) : Transform::RootsVersion();
+            if (changed <= group.readAt) {
+                continue;
+            }
         }
-        if (lastVersion != binding->syncedVersion || lastLayer != binding->layer) {
-            _refreshQueue.push_back(binding);
+        group.readAt = Transform::LatestVersion();
+        const GameObject* lastObject = nullptr;
+        std::uint64_t lastVersion = 0;
+        int lastLayer = 0;
+        bool lastMovedAway = false;
+        for (ColliderBinding* binding : group.members) {
+            const GameObject& object = binding->collider->gameObject();
+            if (&object != lastObject) {
+                lastObject = &object;
+                lastVersion = object.transform().Version();
+                lastLayer = object.Layer();
+                lastMovedAway = object.transform().Parent() != group.parent;
+            }
+            if (lastMovedAway) {
+                _regroupQueue.push_back(binding);
+            }
+            if (lastVersion != binding->syncedVersion || lastLayer != binding->layer) {
+                _refreshQueue.push_back(binding);
+            }
         }
     }
+    // Moving a static to the group of its new parent changes the group lists; the walk is done.
+    for (ColliderBinding* binding : _regroupQueue) {
+        LeaveStaticGroup(*binding);
+        JoinStaticGroup(*binding);
+    }
+    _regroupQueue.clear();
     // Refreshing may move colliders between lists; the walks above are done.
     for (std::size_t i = 0; i < _refreshQueue.size(); ++i) {
         RefreshPlacement(*_refreshQueue[i]);

@@ -17,6 +17,7 @@
 #include "engine/physics/LayerCollisionMatrix.h"
 #include "engine/physics/RaycastHit.h"
 #include "engine/physics/internal/Bindings.h"
+#include "engine/physics/internal/SteppingWorld.h"
 #include "engine/scene/Object.h"
 
 namespace engine {
@@ -115,6 +116,8 @@ private:
     void Unplace(ColliderBinding& binding);
     void AddStatic(ColliderBinding& binding);
     void RemoveStatic(ColliderBinding& binding);
+    void JoinStaticGroup(ColliderBinding& binding);
+    void LeaveStaticGroup(ColliderBinding& binding);
     void AddPart(BodyBinding& body, ColliderBinding& binding);
     void RemovePart(BodyBinding& body, ColliderBinding& binding);
     void AddBodyTrigger(BodyBinding& body, ColliderBinding& binding);
@@ -180,13 +183,17 @@ private:
     btDbvtBroadphase _broadphase;
     btSequentialImpulseConstraintSolver _solver;
     LayerPairFilter _filter;
-    std::unique_ptr<btDiscreteDynamicsWorld> _bullet;
+    std::unique_ptr<SteppingWorld> _bullet;
 
     std::vector<std::unique_ptr<ColliderBinding>> _colliders; ///< every binding, at its storeIndex
     std::vector<std::unique_ptr<BodyBinding>> _bodies;
     std::unordered_map<const GameObject*, BodyBinding*> _bodyByObject;
     std::vector<std::unique_ptr<JointBinding>> _joints;
     std::vector<ColliderBinding*> _statics;
+    std::vector<std::unique_ptr<StaticGroup>> _staticGroups;
+    std::unordered_map<const Transform*, StaticGroup*> _staticGroupByParent;
+    /// Statics whose object has a new parent, moved to its group after the sync walk.
+    std::vector<ColliderBinding*> _regroupQueue;
     std::uint32_t _nextColliderId = 0;
     /// Colliders whose transform changed, refreshed after the sync walk.
     std::vector<ColliderBinding*> _refreshQueue;

@@ -92,6 +92,102 @@ TEST_F(ColliderTest, StaticColliderFollowsItsTransformWhenCodeMovesIt)
     EXPECT_TRUE(world.Raycast({5, 10, 0}, {0, -1, 0}));
 }
 
+// Statics are re-read only when their parent, its ancestors or an observed sibling changed; each
+// way one of many static siblings can change must still reach the world at the next step.
+TEST_F(ColliderTest, StaticSiblingsFollowEachKindOfChange)
+{
+    struct Fixture {
+        engine::GameObject* root;
+        engine::GameObject* parent;
+        std::vector<engine::BoxCollider*> boxes; ///< children of parent, at x = 0, 2, 4, 6
+        engine::GameObject* other;               ///< another parent, at x = 100
+    };
+    struct Case {
+        const char* name;
+        std::function<void(Fixture&)> change;
+        glm::vec3 expectedAt; ///< where box 1 is found after the change
+    };
+    const std::vector<Case> cases = {
+        {"own move", [](Fixture& f) { f.boxes[1]->transform().SetLocalPosition({2, 10, 0}); },
+         {2, 10, 0}},
+        {"parent moved", [](Fixture& f) { f.parent->transform().SetLocalPosition({0, 20, 0}); },
+         {2, 20, 0}},
+        {"grandparent moved", [](Fixture& f) { f.root->transform().SetPosition({0, 30, 0}); },
+         {2, 30, 0}},
+        {"new parent",
+         [](Fixture& f) { f.boxes[1]->transform().SetParent(&f.other->transform(), false); },
+         {102, 0, 0}},
+        {"new parent, then the old one destroyed and the box moved",
+         [this](Fixture& f) {
+             f.boxes[1]->transform().SetParent(&f.other->transform(), false);
+             Steps(1);
+             engine::Destroy(*f.parent);
+             Steps(2);
+             f.boxes[1]->transform().SetLocalPosition({2, 40, 0});
+         },
+         {102, 40, 0}},
+        {"moved after many new siblings without colliders",
+         [this](Fixture& f) {
+             for (int i = 0; i < 20; ++i) {
+                 Object("Plain", {50.0f + i, 0, 0}, &f.parent->transform());
+                 Steps(1);
+             }
+             f.boxes[1]->transform().SetLocalPosition({2, 50, 0});
+         },
+         {2, 50, 0}},
+        {"moved after a sibling left for another parent",
+         [this](Fixture& f) {
+             f.boxes[0]->transform().SetParent(&f.other->transform(), false);
+             Steps(1);
+             f.boxes[1]->transform().SetLocalPosition({2, 60, 0});
+         },
+         {2, 60, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        f.root = &Object("Root");
+        f.parent = &Object("Parent", {0, 0, 0}, &f.root->transform());
+        for (int i = 0; i < 4; ++i) {
+            engine::GameObject& child = Object("Box", {2.0f * i, 0, 0}, &f.parent->transform());
+            f.boxes.push_back(&child.AddComponent<engine::BoxCollider>());
+        }
+        f.other = &Object("Other", {100, 0, 0});
+        Steps(2);
+        c.change(f);
+        Steps(1);
+        const auto hit = world.Raycast(c.expectedAt + glm::vec3(0, 5, 0), {0, -1, 0}, 6.0f);
+        ASSERT_TRUE(hit);
+        EXPECT_EQ(hit->collider, f.boxes[1]);
+        if (c.expectedAt != glm::vec3(2, 0, 0)) {
+            EXPECT_FALSE(world.Raycast({2, 5, 0}, {0, -1, 0}, 6.0f)) << "still found where it was";
+        }
+        engine::Destroy(*f.root);
+        engine::Destroy(*f.other);
+        Steps(1);
+    }
+}
+
+TEST_F(ColliderTest, StaticLayerChangeReachesTheWorld)
+{
+    engine::GameObject& parent = Object("Parent");
+    std::vector<engine::BoxCollider*> boxes;
+    for (int i = 0; i < 3; ++i) {
+        boxes.push_back(&Object("Box", {2.0f * i, 0, 0}, &parent.transform()).AddComponent<engine::BoxCollider>());
+    }
+    auto& root = StaticBox("RootBox", {0, 0, 10}, {1, 1, 1});
+    Steps(2);
+    const std::uint32_t layer0 = 1u << 0;
+    boxes[2]->gameObject().SetLayer(5);
+    root.gameObject().SetLayer(5);
+    Steps(1);
+    EXPECT_FALSE(world.Raycast({4, 5, 0}, {0, -1, 0}, 6.0f, layer0));
+    EXPECT_TRUE(world.Raycast({4, 5, 0}, {0, -1, 0}, 6.0f, 1u << 5));
+    EXPECT_FALSE(world.Raycast({0, 5, 10}, {0, -1, 0}, 6.0f, layer0));
+    EXPECT_TRUE(world.Raycast({0, 5, 10}, {0, -1, 0}, 6.0f, 1u << 5));
+    EXPECT_TRUE(world.Raycast({2, 5, 0}, {0, -1, 0}, 6.0f, layer0)) << "a sibling kept its layer";
+}
+
 TEST_F(ColliderTest, ColliderAddedAtRunTimeJoinsTheExistingBody)
 {
     world.SetGravity({0, 0, 0});
