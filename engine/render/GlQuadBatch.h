@@ -29,6 +29,12 @@ public:
     bool Empty() const { return _vertices.empty(); }
     /// Draws what was added with `matrix` (the program must be the quad program) and empties it.
     void Flush(GlProgram& program, const glm::mat4& matrix);
+    /// Drops what was added without drawing it.
+    void Clear()
+    {
+        _vertices.clear();
+        _runs.clear();
+    }
 
 private:
     struct Vertex {

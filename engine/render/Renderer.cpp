@@ -43,6 +43,12 @@ GlTextureCache* g_textures = nullptr;
 GlMeshCache* g_meshes = nullptr;
 std::vector<const RenderTexture*>* g_targets = nullptr;
 
+/// The slot of a mesh program variant.
+int MeshVariant(bool lit, bool linear, bool encodeOutput)
+{
+    return (lit ? 1 : 0) | (linear ? 2 : 0) | (encodeOutput ? 4 : 0);
+}
+
 void ReleaseTexture(unsigned handle)
 {
     if (g_textures) {
@@ -158,17 +164,27 @@ Renderer::Renderer(SdlPlatform* platform) : _platform(platform)
     Mesh::SetReleaseHook(&ReleaseMesh);
     RenderTexture::SetReleaseHook(&ReleaseTarget);
 
-    _meshProgram = std::make_unique<GlProgram>();
-    _quadProgram = std::make_unique<GlProgram>();
-    std::string error;
-    if (!_meshProgram->Build("mesh program", ShaderSources::MeshVertex(), ShaderSources::MeshFragment(), error) ||
-        !_quadProgram->Build("quad program", ShaderSources::QuadVertex(), ShaderSources::QuadFragment(), error)) {
-        _error = error;
+    // The gamma-space programs (the game's), built now so that a source that does not compile
+    // stops the renderer here. The linear-space ones wait until a scene asks for that space.
+    auto build = [this](std::unique_ptr<GlProgram>& slot, const char* name, const char* vertexSource,
+                        const std::string& fragmentSource) {
+        std::string error;
+        slot = std::make_unique<GlProgram>();
+        if (_error.empty() && !slot->Build(name, vertexSource, fragmentSource.c_str(), error)) {
+            _error = error;
+        }
+    };
+    for (const bool lit : {false, true}) {
+        build(_meshPrograms[MeshVariant(lit, false, false)], "mesh program", ShaderSources::MeshVertex(),
+              ShaderSources::MeshFragment(lit, false, false));
+    }
+    build(_quadPrograms[0], "quad program", ShaderSources::QuadVertex(), ShaderSources::QuadFragment(false));
+    if (!_error.empty()) {
         Log::Error("Renderer: " + _error + "; nothing will be drawn");
         return;
     }
-    // Both programs are linked and no other is ever built: the driver may drop its compiler state
-    // (Mesa's GLSL built-ins, some 6 MB), which the first frame's shader variants then reuse.
+    // Everything the game draws with is linked: the driver may drop its compiler state (Mesa's
+    // GLSL built-ins, some 6 MB), which the first frame's shader variants then reuse.
     glReleaseShaderCompiler();
     // The winding convention: triangles seen from the side of their normal run clockwise.
     glFrontFace(GL_CW);
@@ -196,8 +212,12 @@ Renderer::~Renderer()
     _quads.reset();
     _meshes.reset();
     _textures.reset();
-    _meshProgram.reset();
-    _quadProgram.reset();
+    for (auto& program : _meshPrograms) {
+        program.reset();
+    }
+    for (auto& program : _quadPrograms) {
+        program.reset();
+    }
     g_textures = nullptr;
     g_meshes = nullptr;
     g_targets = nullptr;
@@ -418,28 +438,24 @@ void Renderer::RenderCamera(Camera& camera)
         }
     }
 
-    // 3. Lighting shared by every lit draw of the camera.
+    // 3. Lighting shared by every lit draw of the camera, handed to each mesh program as the
+    //    pass first uses it.
     const auto decode = [linear](const glm::vec3& c) {
         return linear ? glm::vec3(GammaToLinearSpace(c.r), GammaToLinearSpace(c.g), GammaToLinearSpace(c.b)) : c;
     };
-    _quadProgram->Use();
-    glUniform1i(_quadProgram->Uniform("uLinearOutput"), linearTarget ? 1 : 0);
-    _meshProgram->Use();
-    glUniform1i(_meshProgram->Uniform("uTexture"), 0);
-    glUniform1i(_meshProgram->Uniform("uLinear"), linear ? 1 : 0);
-    glUniform1i(_meshProgram->Uniform("uEncodeOutput"), linearTarget ? 0 : 1);
-    const glm::vec3 ambient = decode(RenderSettings::AmbientLight());
-    glUniform3f(_meshProgram->Uniform("uAmbient"), ambient.r, ambient.g, ambient.b);
+    ++_passNumber;
+    _pass.linear = linear;
+    _pass.encodeOutput = !linearTarget;
+    _pass.ambient = decode(RenderSettings::AmbientLight());
     if (const Light* light = Light::Active()) {
-        const glm::vec3 direction = light->Direction();
+        _pass.lightDirection = light->Direction();
         // The intensity scales linear light: decode the colour, then scale it.
-        const glm::vec3 color = decode(light->color) * light->intensity;
-        glUniform3f(_meshProgram->Uniform("uLightDirection"), direction.x, direction.y, direction.z);
-        glUniform3f(_meshProgram->Uniform("uLightColor"), color.r, color.g, color.b);
+        _pass.lightColor = decode(light->color) * light->intensity;
     } else {
-        glUniform3f(_meshProgram->Uniform("uLightDirection"), 0.0f, 0.0f, 1.0f);
-        glUniform3f(_meshProgram->Uniform("uLightColor"), 0.0f, 0.0f, 0.0f);
+        _pass.lightDirection = {0.0f, 0.0f, 1.0f};
+        _pass.lightColor = glm::vec3(0.0f);
     }
+    GlProgram* quadProgram = QuadProgram(linearTarget);
 
     // 4. Opaque meshes, grouped by material.
     glEnable(GL_DEPTH_TEST);
@@ -466,7 +482,7 @@ void Renderer::RenderCamera(Camera& camera)
         if (item.mesh) {
             if (!_quads->Empty()) {
                 glDisable(GL_CULL_FACE);
-                _quads->Flush(*_quadProgram, viewProjection);
+                FlushQuads(quadProgram, viewProjection);
             }
             DrawMeshItem(item, viewProjection);
             continue;
@@ -479,7 +495,7 @@ void Renderer::RenderCamera(Camera& camera)
     }
     if (!_quads->Empty()) {
         glDisable(GL_CULL_FACE);
-        _quads->Flush(*_quadProgram, viewProjection);
+        FlushQuads(quadProgram, viewProjection);
     }
     glDepthMask(GL_TRUE);
     SetBlending(false);
@@ -500,11 +516,13 @@ void Renderer::DrawMeshItem(const DrawItem& item, const glm::mat4& viewProjectio
     const glm::mat3 normalMatrix = std::abs(determinant) > 1e-12f ? glm::inverseTranspose(linear) : linear;
     const glm::mat4 mvp = viewProjection * model;
 
-    _meshProgram->Use();
-    glUniformMatrix4fv(_meshProgram->Uniform("uModelViewProjection"), 1, GL_FALSE, glm::value_ptr(mvp));
-    glUniformMatrix3fv(_meshProgram->Uniform("uNormalMatrix"), 1, GL_FALSE, glm::value_ptr(normalMatrix));
-    glUniform4f(_meshProgram->Uniform("uColor"), material.color.r, material.color.g, material.color.b, material.color.a);
-    glUniform1i(_meshProgram->Uniform("uLit"), material.lit ? 1 : 0);
+    GlProgram* program = UseMeshProgram(material.lit);
+    if (!program) {
+        return;
+    }
+    glUniformMatrix4fv(program->Uniform("uModelViewProjection"), 1, GL_FALSE, glm::value_ptr(mvp));
+    glUniformMatrix3fv(program->Uniform("uNormalMatrix"), 1, GL_FALSE, glm::value_ptr(normalMatrix));
+    glUniform4f(program->Uniform("uColor"), material.color.r, material.color.g, material.color.b, material.color.a);
     if (material.doubleSided) {
         glDisable(GL_CULL_FACE);
     } else {
@@ -521,6 +539,59 @@ void Renderer::DrawMeshItem(const DrawItem& item, const glm::mat4& viewProjectio
     GlCheck(("drawing mesh \"" + mesh->Name() + "\"").c_str());
 }
 
+GlProgram* Renderer::Program(std::unique_ptr<GlProgram>& slot, unsigned failedBit, const char* name,
+                             const char* vertexSource, const std::string& fragmentSource)
+{
+    if (!slot && !(_failedPrograms & failedBit)) {
+        auto program = std::make_unique<GlProgram>();
+        std::string error;
+        if (program->Build(name, vertexSource, fragmentSource.c_str(), error)) {
+            slot = std::move(program);
+        } else {
+            _failedPrograms |= failedBit;
+            Log::Error("Renderer: " + error + "; what needs it is not drawn");
+        }
+    }
+    return slot.get();
+}
+
+GlProgram* Renderer::UseMeshProgram(bool lit)
+{
+    const bool encode = _pass.linear && _pass.encodeOutput;
+    const int variant = MeshVariant(lit, _pass.linear, encode);
+    GlProgram* program = Program(_meshPrograms[variant], 1u << variant, "mesh program", ShaderSources::MeshVertex(),
+                                 ShaderSources::MeshFragment(lit, _pass.linear, encode));
+    if (!program) {
+        return nullptr;
+    }
+    program->Use();
+    if (_meshProgramPass[variant] != _passNumber) {
+        _meshProgramPass[variant] = _passNumber;
+        glUniform1i(program->Uniform("uTexture"), 0);
+        glUniform3f(program->Uniform("uAmbient"), _pass.ambient.r, _pass.ambient.g, _pass.ambient.b);
+        glUniform3f(program->Uniform("uLightDirection"), _pass.lightDirection.x, _pass.lightDirection.y,
+                    _pass.lightDirection.z);
+        glUniform3f(program->Uniform("uLightColor"), _pass.lightColor.r, _pass.lightColor.g, _pass.lightColor.b);
+    }
+    return program;
+}
+
+GlProgram* Renderer::QuadProgram(bool linearOutput)
+{
+    const int index = linearOutput ? 1 : 0;
+    return Program(_quadPrograms[index], 1u << (8 + index), "quad program", ShaderSources::QuadVertex(),
+                   ShaderSources::QuadFragment(linearOutput));
+}
+
+void Renderer::FlushQuads(GlProgram* program, const glm::mat4& matrix)
+{
+    if (program) {
+        _quads->Flush(*program, matrix);
+    } else {
+        _quads->Clear();
+    }
+}
+
 void Renderer::DrawOverlays()
 {
     if (_overlays.empty()) {
@@ -533,8 +604,7 @@ void Renderer::DrawOverlays()
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     SetBlending(true);
-    _quadProgram->Use();
-    glUniform1i(_quadProgram->Uniform("uLinearOutput"), 0);
+    GlProgram* quadProgram = QuadProgram(false);
     const glm::mat4 pixels = glm::ortho(0.0f, width, 0.0f, height, -1.0f, 1.0f);
     // Copy the providers: one may add or remove another while it runs.
     const auto overlays = _overlays;
@@ -555,7 +625,7 @@ void Renderer::DrawOverlays()
             _quads->Add(quad.texture, corners, uvs, quad.color);
         }
     }
-    _quads->Flush(*_quadProgram, pixels);
+    FlushQuads(quadProgram, pixels);
     SetBlending(false);
     glEnable(GL_DEPTH_TEST);
     GlCheck("drawing the overlay");

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <glm/mat4x4.hpp>
+#include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
 #include "engine/loop/EngineSystems.h"
@@ -112,6 +115,15 @@ private:
     struct DrawItem;
     bool EnsureTarget(const RenderTexture& target, std::string* error);
     void DrawMeshItem(const DrawItem& item, const glm::mat4& viewProjection);
+    /// The mesh program for `lit` in the current pass, its pass uniforms set and in use; nullptr
+    /// if it cannot be built.
+    GlProgram* UseMeshProgram(bool lit);
+    /// The quad program for `linearOutput`; nullptr if it cannot be built.
+    GlProgram* QuadProgram(bool linearOutput);
+    /// Draws the batched quads with `program`, or drops them without one.
+    void FlushQuads(GlProgram* program, const glm::mat4& matrix);
+    GlProgram* Program(std::unique_ptr<GlProgram>& slot, unsigned failedBit, const char* name,
+                       const char* vertexSource, const std::string& fragmentSource);
     void DrawOverlays();
     void CountFrame();
 
@@ -124,8 +136,24 @@ private:
     std::unique_ptr<GlTextureCache> _textures;
     std::unique_ptr<GlMeshCache> _meshes;
     std::unique_ptr<GlQuadBatch> _quads;
-    std::unique_ptr<GlProgram> _meshProgram;
-    std::unique_ptr<GlProgram> _quadProgram;
+    /// Mesh programs by variant (MeshVariant), quad programs by linear output; each is built
+    /// when first needed (the gamma-space ones at start, with the compiler then released).
+    std::array<std::unique_ptr<GlProgram>, 8> _meshPrograms;
+    std::array<std::unique_ptr<GlProgram>, 2> _quadPrograms;
+    /// Variants whose build failed (logged once; their draws are skipped).
+    unsigned _failedPrograms = 0;
+    /// What every mesh program of the current camera pass shares, and the pass each program was
+    /// last given it in.
+    struct PassUniforms {
+        bool linear = false;
+        bool encodeOutput = true;
+        glm::vec3 ambient{0.0f};
+        glm::vec3 lightDirection{0.0f, 0.0f, 1.0f};
+        glm::vec3 lightColor{0.0f};
+    };
+    PassUniforms _pass;
+    std::uint64_t _passNumber = 0;
+    std::array<std::uint64_t, 8> _meshProgramPass{};
     std::vector<const RenderTexture*> _targets;
     std::vector<std::pair<int, OverlayProvider>> _overlays;
     bool _keepLastFrame = false;

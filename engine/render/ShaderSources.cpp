@@ -1,5 +1,7 @@
 #include "engine/render/ShaderSources.h"
 
+#include <utility>
+
 namespace engine {
 
 const char* ShaderSources::MeshVertex()
@@ -21,25 +23,34 @@ void main()
 )";
 }
 
-const char* ShaderSources::MeshFragment()
+namespace {
+/// The sources' first line, then the options of one variant as preprocessor values.
+std::string Header(std::initializer_list<std::pair<const char*, bool>> options)
 {
-    return R"(#version 300 es
-precision highp float;
+    std::string text = "#version 300 es\n";
+    for (const auto& [name, on] : options) {
+        text += std::string("#define ") + name + (on ? " 1\n" : " 0\n");
+    }
+    return text;
+}
+} // namespace
+
+std::string ShaderSources::MeshFragment(bool lit, bool linear, bool encodeOutput)
+{
+    return Header({{"LIT", lit}, {"LINEAR", linear}, {"ENCODE_OUTPUT", encodeOutput}}) + R"(precision highp float;
 in vec3 vNormal;
 in vec2 vUv;
 uniform vec4 uColor;
 uniform sampler2D uTexture;
-uniform bool uLit;
 // The direction the light travels, unit length, world space.
 uniform vec3 uLightDirection;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
-// Linear colour space: colours and texels are decoded to linear light before shading (the light
-// and ambient colours arrive decoded). uEncodeOutput then encodes the result back to sRGB (the
-// screen); without it the linear values are written (a render texture).
-uniform bool uLinear;
-uniform bool uEncodeOutput;
 out vec4 outColor;
+#if LINEAR
+// Linear colour space: colours and texels are decoded to linear light before shading (the light
+// and ambient colours arrive decoded). ENCODE_OUTPUT then encodes the result back to sRGB (the
+// screen); without it the linear values are written (a render texture).
 vec3 ToLinear(vec3 c)
 {
     c = clamp(c, 0.0, 1.0);
@@ -50,29 +61,30 @@ vec3 ToGamma(vec3 c)
     c = clamp(c, 0.0, 1.0);
     return mix(c * 12.92, 1.055 * pow(c, vec3(1.0 / 2.4)) - 0.055, step(vec3(0.0031308), c));
 }
+#endif
 void main()
 {
     vec4 texel = texture(uTexture, vUv);
     vec4 color = uColor * texel;
-    if (uLinear) {
-        color.rgb = ToLinear(uColor.rgb) * ToLinear(texel.rgb);
-    }
-    if (uLit) {
-        float diffuse = 0.0;
-        float len = length(vNormal);
-        if (len > 1e-6) {
-            vec3 n = vNormal / len;
-            // Double-sided surfaces are lit from the side seen.
-            if (!gl_FrontFacing) {
-                n = -n;
-            }
-            diffuse = max(dot(n, -uLightDirection), 0.0);
+#if LINEAR
+    color.rgb = ToLinear(uColor.rgb) * ToLinear(texel.rgb);
+#endif
+#if LIT
+    float diffuse = 0.0;
+    float len = length(vNormal);
+    if (len > 1e-6) {
+        vec3 n = vNormal / len;
+        // Double-sided surfaces are lit from the side seen.
+        if (!gl_FrontFacing) {
+            n = -n;
         }
-        color.rgb *= uAmbient + uLightColor * diffuse;
+        diffuse = max(dot(n, -uLightDirection), 0.0);
     }
-    if (uLinear && uEncodeOutput) {
-        color.rgb = ToGamma(color.rgb);
-    }
+    color.rgb *= uAmbient + uLightColor * diffuse;
+#endif
+#if LINEAR && ENCODE_OUTPUT
+    color.rgb = ToGamma(color.rgb);
+#endif
     outColor = color;
 }
 )";
@@ -96,27 +108,27 @@ void main()
 )";
 }
 
-const char* ShaderSources::QuadFragment()
+std::string ShaderSources::QuadFragment(bool linearOutput)
 {
-    return R"(#version 300 es
-precision highp float;
+    return Header({{"LINEAR_OUTPUT", linearOutput}}) + R"(precision highp float;
 in vec2 vUv;
 in vec4 vColor;
 uniform sampler2D uTexture;
-// Linear colour space into a render texture: the sRGB result is stored as linear light.
-uniform bool uLinearOutput;
 out vec4 outColor;
+#if LINEAR_OUTPUT
+// Linear colour space into a render texture: the sRGB result is stored as linear light.
 vec3 ToLinear(vec3 c)
 {
     c = clamp(c, 0.0, 1.0);
     return mix(c / 12.92, pow((c + 0.055) / 1.055, vec3(2.4)), step(vec3(0.04045), c));
 }
+#endif
 void main()
 {
     outColor = vColor * texture(uTexture, vUv);
-    if (uLinearOutput) {
-        outColor.rgb = ToLinear(outColor.rgb);
-    }
+#if LINEAR_OUTPUT
+    outColor.rgb = ToLinear(outColor.rgb);
+#endif
 }
 )";
 }

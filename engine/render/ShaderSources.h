@@ -1,16 +1,26 @@
 #pragma once
 
+#include <string>
+
 namespace engine {
 
-/// GLSL ES 3.00 sources of the renderer's two programs. Colours are gamma-space values throughout:
-/// textures are sampled, multiplied, lit and blended as stored, with no conversion to linear.
+/// GLSL ES 3.00 sources of the renderer's programs. In gamma colour space (the game's) colours
+/// are used as stored: textures are sampled, multiplied, lit and blended with no conversion.
+///
+/// Each combination of options is a program of its own rather than a branch on a uniform: a
+/// software rasterizer (llvmpipe) runs every such branch for every pixel, and the one mesh
+/// program with its colour-space branches made a full-screen draw cost three times a plain
+/// textured one.
 struct ShaderSources {
-    /// Meshes: colour x texture, Lambert from one directional light plus ambient, or unlit.
+    /// Meshes: colour x texture, Lambert from one directional light plus ambient (`lit`) or
+    /// unlit; `linear` decodes to linear light first and `encodeOutput` encodes the result
+    /// back to sRGB (the screen; a render texture keeps linear values).
     static const char* MeshVertex();
-    static const char* MeshFragment();
-    /// Sprites and the 2D overlay: per-vertex colour x texture.
+    static std::string MeshFragment(bool lit, bool linear, bool encodeOutput);
+    /// Sprites and the 2D overlay: per-vertex colour x texture, stored as linear light with
+    /// `linearOutput` (a render texture in linear colour space).
     static const char* QuadVertex();
-    static const char* QuadFragment();
+    static std::string QuadFragment(bool linearOutput);
 };
 
 } // namespace engine

@@ -306,7 +306,8 @@ TEST_F(RendererTest, OffscreenFramesDoNotPileUpInTheDriver)
         AddShape(engine::PrimitiveType::Cube, {static_cast<float>(i % 5) - 2.0f, static_cast<float>(i / 5) - 2.0f, 0},
                  Unlit({1, 0, 0, 1}));
     }
-    // The driver's own pools fill up over the first few hundred frames, then stay.
+    // The driver's own pools fill up over the first several hundred frames (a block of 1 MiB may
+    // still come later), then stay; frames piling up in the driver grow it by megabytes a frame.
     for (int frame = 0; frame < 600; ++frame) {
         renderer->Render();
     }
@@ -315,8 +316,8 @@ TEST_F(RendererTest, OffscreenFramesDoNotPileUpInTheDriver)
         renderer->Render();
     }
     const std::size_t after = engine::HeapInUse();
-    EXPECT_LT(after, settled + 1024 * 1024) << "heap in use grew from " << settled << " to " << after
-                                            << " bytes over 600 frames";
+    EXPECT_LT(after, settled + 4 * 1024 * 1024) << "heap in use grew from " << settled << " to " << after
+                                                << " bytes over 600 frames";
 }
 
 class OffscreenDefaultSizeTest : public test::OffscreenRenderTest {
