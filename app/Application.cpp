@@ -179,7 +179,14 @@ int Application::Run()
                                ": " + error + (_options.mode == RunMode::Window ? " (try --offscreen or --headless)" : ""));
         }
         platform->Attach(engine);
-        renderer = std::make_unique<engine::Renderer>(platform.get());
+        // Compiled shaders are kept with a given data folder (tests and benchmarks stay inside
+        // theirs), otherwise in the user's cache folder.
+        std::filesystem::path shaderCache =
+            _options.dataDir.empty() ? engine::DefaultCacheDir() : std::filesystem::path(_options.dataDir) / "cache";
+        if (!shaderCache.empty()) {
+            shaderCache /= "shaders";
+        }
+        renderer = std::make_unique<engine::Renderer>(platform.get(), shaderCache);
         if (!renderer->Ready()) {
             return Fail(1, "cannot start the renderer: " + renderer->Error());
         }

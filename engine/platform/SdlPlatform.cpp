@@ -1,9 +1,11 @@
 #include "engine/platform/SdlPlatform.h"
 
 #include <SDL.h>
-#include <SDL_opengles2.h>
+#include <GLES3/gl3.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <utility>
 
 #include "engine/loop/Engine.h"
 #include "engine/platform/Log.h"
@@ -113,6 +115,9 @@ bool SdlPlatform::Init(const Options& options, std::string* error)
 
 void SdlPlatform::Shutdown()
 {
+    if (_context && _frameInFlight) {
+        glDeleteSync(static_cast<GLsync>(std::exchange(_frameInFlight, nullptr)));
+    }
     if (_context) {
         SDL_GL_DeleteContext(static_cast<SDL_GLContext>(_context));
         _context = nullptr;
@@ -238,14 +243,23 @@ void SdlPlatform::PollEvents()
 
 void SdlPlatform::SwapWindow()
 {
-    if (_window && _context) {
-        SDL_GL_SwapWindow(_window);
-        if (_mode == Mode::Offscreen) {
-            // An offscreen surface is a pbuffer, whose swap neither flushes nor throttles: llvmpipe
-            // would queue frame after frame of binned draws (about 1 MB a frame, 500 MB after 200
-            // frames, and twice the wall time per frame). Finish the frame here, as a swap chain
-            // waits for its image; the wait is not CPU time of the game's thread.
-            glFinish();
+    if (!_window || !_context) {
+        return;
+    }
+    SDL_GL_SwapWindow(_window);
+    if (_mode == Mode::Offscreen) {
+        // An offscreen surface is a pbuffer, whose swap neither flushes nor throttles: llvmpipe
+        // would queue frame after frame of binned draws (about 1 MB a frame, 500 MB after 200
+        // frames, and twice the wall time per frame). As a swap chain of two images does, the
+        // frame goes to the rasterizer now and the swap waits for the frame before it, so the
+        // next frame's work overlaps this one's drawing and at most two are ever queued. The wait
+        // is not CPU time of the game's thread.
+        auto previous = static_cast<GLsync>(std::exchange(_frameInFlight, nullptr));
+        _frameInFlight = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+        glFlush();
+        if (previous) {
+            glClientWaitSync(previous, GL_SYNC_FLUSH_COMMANDS_BIT, UINT64_MAX);
+            glDeleteSync(previous);
         }
     }
 }

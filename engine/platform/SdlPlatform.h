@@ -75,6 +75,8 @@ private:
     Mode _mode = Mode::Window;
     SDL_Window* _window = nullptr;
     void* _context = nullptr;
+    /// Offscreen: the fence of the frame the rasterizer may still be drawing.
+    void* _frameInFlight = nullptr;
     Engine* _engine = nullptr;
     SdlPointerSource _pointer;
     int _drawableWidth = 0;

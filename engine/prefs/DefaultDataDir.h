@@ -14,4 +14,9 @@ std::filesystem::path DefaultDataDir();
 /// database fallback.
 std::filesystem::path DefaultDataDir(const char* xdgDataHome, const char* home);
 
+/// The folder for what the game can rebuild (compiled shaders): `$XDG_CACHE_HOME/pelorin`, or
+/// `$HOME/.cache/pelorin`, by the same rule. Empty when no home folder can be found.
+std::filesystem::path DefaultCacheDir();
+std::filesystem::path DefaultCacheDir(const char* xdgCacheHome, const char* home);
+
 } // namespace engine

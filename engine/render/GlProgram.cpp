@@ -4,6 +4,9 @@
 
 #include <vector>
 
+#include "engine/platform/Log.h"
+#include "engine/render/GlProgramCache.h"
+
 namespace engine {
 namespace {
 std::string ShaderLog(GLuint shader)
@@ -47,9 +50,36 @@ GlProgram::~GlProgram()
     }
 }
 
-bool GlProgram::Build(const char* name, const char* vertexSource, const char* fragmentSource, std::string& error)
+bool GlProgram::Build(const char* name, const char* vertexSource, const char* fragmentSource, std::string& error,
+                      GlProgramCache* cache)
 {
     _name = name;
+    _fromCache = false;
+    if (_program != 0) {
+        glDeleteProgram(_program);
+        _program = 0;
+    }
+    _uniforms.clear();
+    std::string key;
+    if (cache) {
+        key = cache->Key(vertexSource, fragmentSource);
+        if (const auto binary = cache->Load(key)) {
+            _program = glCreateProgram();
+            glProgramBinary(_program, binary->format, binary->bytes.data(), static_cast<GLsizei>(binary->bytes.size()));
+            GLint ok = GL_FALSE;
+            glGetProgramiv(_program, GL_LINK_STATUS, &ok);
+            if (ok == GL_TRUE) {
+                _fromCache = true;
+                return true;
+            }
+            // Another driver's, or one this driver no longer takes: built again below.
+            Log::Info("shader cache: stored " + _name + " refused by the driver; built from source");
+            glDeleteProgram(_program);
+            _program = 0;
+            while (glGetError() != GL_NO_ERROR) {
+            }
+        }
+    }
     std::string why;
     const GLuint vertex = Compile(GL_VERTEX_SHADER, vertexSource, why);
     if (vertex == 0) {
@@ -65,6 +95,9 @@ bool GlProgram::Build(const char* name, const char* vertexSource, const char* fr
     _program = glCreateProgram();
     glAttachShader(_program, vertex);
     glAttachShader(_program, fragment);
+    if (cache) {
+        glProgramParameteri(_program, GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE);
+    }
     glLinkProgram(_program);
     glDeleteShader(vertex);
     glDeleteShader(fragment);
@@ -75,6 +108,22 @@ bool GlProgram::Build(const char* name, const char* vertexSource, const char* fr
         glDeleteProgram(_program);
         _program = 0;
         return false;
+    }
+    if (cache) {
+        GLint length = 0;
+        glGetProgramiv(_program, GL_PROGRAM_BINARY_LENGTH, &length);
+        if (length > 0) {
+            GlProgramCache::Binary binary;
+            binary.bytes.resize(static_cast<std::size_t>(length));
+            GLenum format = 0;
+            GLsizei written = 0;
+            glGetProgramBinary(_program, length, &written, &format, binary.bytes.data());
+            if (written > 0) {
+                binary.bytes.resize(static_cast<std::size_t>(written));
+                binary.format = format;
+                cache->Save(key, binary);
+            }
+        }
     }
     return true;
 }

@@ -18,29 +18,28 @@ void GlTextureCache::Bind(const Texture* texture)
     glActiveTexture(GL_TEXTURE0);
     unsigned handle = texture->GpuHandle();
     auto found = handle != 0 ? _entries.find(handle) : _entries.end();
-    if (found == _entries.end() || found->second.texture != texture) {
-        // No GPU copy yet, or one left by an earlier renderer: make a fresh one.
-        GLuint fresh = 0;
-        glGenTextures(1, &fresh);
-        handle = fresh;
-        found = _entries.emplace(handle, Entry{texture, 0, 0}).first;
-        texture->SetGpuHandle(handle, 0);
-    }
-    glBindTexture(GL_TEXTURE_2D, handle);
-    if (texture->UploadedVersion() == texture->Version()) {
+    const bool current = found != _entries.end() && found->second == texture;
+    if (current && texture->UploadedVersion() == texture->Version()) {
+        glBindTexture(GL_TEXTURE_2D, handle);
         return;
     }
-    Entry& entry = found->second;
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    if (entry.width != texture->Width() || entry.height != texture->Height()) {
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture->Width(), texture->Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     texture->Pixels().data());
-        entry.width = texture->Width();
-        entry.height = texture->Height();
-    } else {
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, texture->Width(), texture->Height(), GL_RGBA, GL_UNSIGNED_BYTE,
-                        texture->Pixels().data());
+    if (current) {
+        // A change goes into a new GPU texture rather than into the old one's storage: a queued
+        // frame may still be reading the old one, and the driver would first wait for every
+        // queued frame to be drawn (the glyph atlas growing made a frame wait 8 ms on llvmpipe).
+        // The old texture goes once those frames are done with it.
+        _entries.erase(found);
+        glDeleteTextures(1, &handle);
     }
+    // No GPU copy yet, one left by an earlier renderer, or a changed texture: a fresh one.
+    GLuint fresh = 0;
+    glGenTextures(1, &fresh);
+    handle = fresh;
+    _entries.emplace(handle, texture);
+    glBindTexture(GL_TEXTURE_2D, handle);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture->Width(), texture->Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 texture->Pixels().data());
     _stats.textureBytesUploaded += texture->Pixels().size();
     const GLint filter = texture->GetFilter() == Texture::Filter::Point ? GL_NEAREST : GL_LINEAR;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
@@ -61,9 +60,9 @@ void GlTextureCache::Release(unsigned handle)
 
 void GlTextureCache::ReleaseAll()
 {
-    for (auto& [handle, entry] : _entries) {
+    for (auto& [handle, texture] : _entries) {
         glDeleteTextures(1, &handle);
-        entry.texture->SetGpuHandle(0, 0);
+        texture->SetGpuHandle(0, 0);
     }
     _entries.clear();
 }

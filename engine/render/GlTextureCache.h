@@ -7,8 +7,9 @@
 
 namespace engine {
 
-/// The GPU copies of textures: uploaded on first use and again whenever a texture's Version()
-/// differs from its UploadedVersion() (after Apply or a filter change). Needs a current context.
+/// The GPU copies of textures: uploaded on first use and again, as a new GPU texture, whenever a
+/// texture's Version() differs from its UploadedVersion() (after Apply or a filter change). Needs
+/// a current context.
 class GlTextureCache {
 public:
     explicit GlTextureCache(RenderStats& stats) : _stats(stats) {}
@@ -24,13 +25,9 @@ public:
     void ReleaseAll();
 
 private:
-    struct Entry {
-        const Texture* texture;
-        int width;
-        int height;
-    };
     RenderStats& _stats;
-    std::unordered_map<unsigned, Entry> _entries;
+    /// The CPU texture behind each GPU texture.
+    std::unordered_map<unsigned, const Texture*> _entries;
 };
 
 } // namespace engine

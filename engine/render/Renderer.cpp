@@ -18,6 +18,7 @@
 #include "engine/render/GlCheck.h"
 #include "engine/render/GlMeshCache.h"
 #include "engine/render/GlProgram.h"
+#include "engine/render/GlProgramCache.h"
 #include "engine/render/GlQuadBatch.h"
 #include "engine/render/GlTextureCache.h"
 #include "engine/render/ImageFile.h"
@@ -137,7 +138,7 @@ struct Renderer::DrawItem {
     float distance = 0.0f;
 };
 
-Renderer::Renderer(SdlPlatform* platform) : _platform(platform)
+Renderer::Renderer(SdlPlatform* platform, std::filesystem::path programCache) : _platform(platform)
 {
     if (g_current) {
         _error = "another renderer is alive; only one may exist at a time";
@@ -166,11 +167,14 @@ Renderer::Renderer(SdlPlatform* platform) : _platform(platform)
 
     // The gamma-space programs (the game's), built now so that a source that does not compile
     // stops the renderer here. The linear-space ones wait until a scene asks for that space.
+    if (!programCache.empty()) {
+        _programCache = std::make_unique<GlProgramCache>(std::move(programCache));
+    }
     auto build = [this](std::unique_ptr<GlProgram>& slot, const char* name, const char* vertexSource,
                         const std::string& fragmentSource) {
         std::string error;
         slot = std::make_unique<GlProgram>();
-        if (_error.empty() && !slot->Build(name, vertexSource, fragmentSource.c_str(), error)) {
+        if (_error.empty() && !slot->Build(name, vertexSource, fragmentSource.c_str(), error, _programCache.get())) {
             _error = error;
         }
     };
@@ -218,6 +222,7 @@ Renderer::~Renderer()
     for (auto& program : _quadPrograms) {
         program.reset();
     }
+    _programCache.reset();
     g_textures = nullptr;
     g_meshes = nullptr;
     g_targets = nullptr;
@@ -545,7 +550,7 @@ GlProgram* Renderer::Program(std::unique_ptr<GlProgram>& slot, unsigned failedBi
     if (!slot && !(_failedPrograms & failedBit)) {
         auto program = std::make_unique<GlProgram>();
         std::string error;
-        if (program->Build(name, vertexSource, fragmentSource.c_str(), error)) {
+        if (program->Build(name, vertexSource, fragmentSource.c_str(), error, _programCache.get())) {
             slot = std::move(program);
         } else {
             _failedPrograms |= failedBit;

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -20,6 +21,7 @@ namespace engine {
 class Camera;
 class GlMeshCache;
 class GlProgram;
+class GlProgramCache;
 class GlQuadBatch;
 class GlTextureCache;
 class Mesh;
@@ -55,7 +57,8 @@ public:
     using OverlayProvider = std::function<const DrawList2D&()>;
 
     /// `platform` is swapped after each frame (nullptr: no swap, for tests with their own context).
-    explicit Renderer(SdlPlatform* platform = nullptr);
+    /// With `programCache`, linked programs are kept there between runs (GlProgramCache).
+    explicit Renderer(SdlPlatform* platform = nullptr, std::filesystem::path programCache = {});
     ~Renderer() override;
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
@@ -138,6 +141,7 @@ private:
     std::unique_ptr<GlQuadBatch> _quads;
     /// Mesh programs by variant (MeshVariant), quad programs by linear output; each is built
     /// when first needed (the gamma-space ones at start, with the compiler then released).
+    std::unique_ptr<GlProgramCache> _programCache;
     std::array<std::unique_ptr<GlProgram>, 8> _meshPrograms;
     std::array<std::unique_ptr<GlProgram>, 2> _quadPrograms;
     /// Variants whose build failed (logged once; their draws are skipped).

@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/render/GlProgram.h"
+#include "engine/render/GlProgramCache.h"
+#include "engine/render/ShaderSources.h"
+#include "tests/engine/render/RenderTestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using test::Rgba;
+
+class GlProgramCacheTest : public test::OffscreenRenderTest {
+protected:
+    void SetUp() override
+    {
+        test::OffscreenRenderTest::SetUp();
+        folder = fs::temp_directory_path() / ("pelorin-program-cache-" + std::to_string(::getpid()));
+        fs::remove_all(folder);
+    }
+    void TearDown() override { fs::remove_all(folder); }
+
+    /// Builds the lit mesh program with `cache`; fails the test if it does not link.
+    bool Build(engine::GlProgramCache& cache)
+    {
+        engine::GlProgram program;
+        std::string error;
+        const std::string fragment = engine::ShaderSources::MeshFragment(true, false, false);
+        EXPECT_TRUE(program.Build("mesh program", engine::ShaderSources::MeshVertex(), fragment.c_str(), error, &cache))
+            << error;
+        EXPECT_NE(program.Id(), 0u);
+        return program.FromCache();
+    }
+
+    std::vector<fs::path> Files() const
+    {
+        std::vector<fs::path> files;
+        if (fs::exists(folder)) {
+            for (const auto& entry : fs::directory_iterator(folder)) {
+                files.push_back(entry.path());
+            }
+        }
+        return files;
+    }
+
+    fs::path folder;
+};
+
+TEST_F(GlProgramCacheTest, AProgramBuiltOnceIsTakenFromTheCacheAfterwards)
+{
+    engine::GlProgramCache cache(folder);
+    EXPECT_FALSE(Build(cache)) << "nothing stored yet";
+    ASSERT_EQ(Files().size(), 1u);
+    EXPECT_EQ(Files()[0].extension(), ".bin");
+    engine::GlProgramCache later(folder);
+    EXPECT_TRUE(Build(later));
+    EXPECT_EQ(Files().size(), 1u) << "a stored program is not written again";
+}
+
+TEST_F(GlProgramCacheTest, ADamagedFileIsRebuiltFromSourceAndWrittenAgain)
+{
+    struct Case {
+        const char* name;
+        std::function<void(std::string&)> damage;
+    };
+    const std::vector<Case> cases = {
+        {"empty", [](std::string& bytes) { bytes.clear(); }},
+        {"cut short", [](std::string& bytes) { bytes.resize(bytes.size() / 2); }},
+        {"one byte of the program changed", [](std::string& bytes) { bytes[bytes.size() - 7] ^= 0x5a; }},
+        {"another kind of file", [](std::string& bytes) { bytes.replace(0, 8, "NOTAPROG"); }},
+        {"a size far too large", [](std::string& bytes) { bytes.replace(12, 4, std::string("\xff\xff\xff\x7f", 4)); }},
+        {"bytes after the program", [](std::string& bytes) { bytes += "trailing"; }},
+        {"a format the driver does not know",
+         [](std::string& bytes) { bytes.replace(8, 4, std::string("\x01\x00\x00\x00", 4)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(folder);
+        engine::GlProgramCache cache(folder);
+        Build(cache);
+        ASSERT_EQ(Files().size(), 1u);
+        const fs::path file = Files()[0];
+        std::string bytes;
+        {
+            std::ifstream in(file, std::ios::binary);
+            bytes.assign(std::istreambuf_iterator<char>(in), {});
+        }
+        c.damage(bytes);
+        {
+            std::ofstream out(file, std::ios::binary | std::ios::trunc);
+            out << bytes;
+        }
+        test::LogCapture log;
+        engine::GlProgramCache damaged(folder);
+        EXPECT_FALSE(Build(damaged)) << "a damaged binary was used";
+        engine::GlProgramCache repaired(folder);
+        EXPECT_TRUE(Build(repaired)) << "the rebuilt program was not stored again";
+    }
+}
+
+TEST_F(GlProgramCacheTest, AFolderThatCannotBeWrittenOnlyCostsTheCompile)
+{
+    // A regular file where the folder should be: nothing can be made inside it.
+    {
+        std::ofstream blocker(folder);
+        blocker << "not a folder";
+    }
+    engine::GlProgramCache cache(folder / "shaders");
+    test::LogCapture log;
+    EXPECT_FALSE(Build(cache));
+    EXPECT_FALSE(Build(cache));
+    EXPECT_EQ(log.Count(engine::LogLevel::Warning), 1u) << "the failure is told once";
+    EXPECT_TRUE(log.Contains("shader cache"));
+}
+
+// The game's renderer with a cache draws the same pixels whether its programs were compiled or
+// loaded.
+TEST_F(GlProgramCacheTest, ARendererWithStoredProgramsDrawsTheSame)
+{
+    AddCamera({0, 0, 1, 1});
+    AddShape(engine::PrimitiveType::Sphere, {0, 0, 0}, engine::Material::Create({0.8f, 0.3f, 0.2f, 1.0f}));
+    AddShape(engine::PrimitiveType::Cube, {1.5f, 0, 0}, Unlit({0.1f, 0.6f, 0.9f, 1.0f}));
+    std::vector<std::vector<unsigned char>> frames;
+    for (int run = 0; run < 2; ++run) {
+        renderer.reset();
+        renderer = std::make_unique<engine::Renderer>(&platform, folder);
+        ASSERT_TRUE(renderer->Ready()) << renderer->Error();
+        frames.push_back(DrawAndRead()->Pixels());
+        EXPECT_FALSE(Files().empty());
+    }
+    EXPECT_EQ(frames[0], frames[1]);
+}
+
+} // namespace
