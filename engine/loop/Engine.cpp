@@ -84,7 +84,10 @@ void Engine::RunFrame(double unscaledSeconds)
     _tweens.Update();
 
     // 7. Render.
-    if (_renderer) {
+    //    Not when the end of the frame replaces the scenes: nobody would see that frame (the next
+    //    one shows the new scene), and drawing it held up the new scene's first frame (a start
+    //    that finds the stored consent answer leaves the boot scene in its first frame).
+    if (_renderer && !_scenes.ReplacingScenes()) {
         _renderer->Render();
     }
 

@@ -241,6 +241,15 @@ void SdlPlatform::PollEvents()
     }
 }
 
+void SdlPlatform::WaitForFrameInFlight()
+{
+    if (_frameInFlight) {
+        auto fence = static_cast<GLsync>(std::exchange(_frameInFlight, nullptr));
+        glClientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, UINT64_MAX);
+        glDeleteSync(fence);
+    }
+}
+
 void SdlPlatform::SwapWindow()
 {
     if (!_window || !_context) {
@@ -250,17 +259,13 @@ void SdlPlatform::SwapWindow()
     if (_mode == Mode::Offscreen) {
         // An offscreen surface is a pbuffer, whose swap neither flushes nor throttles: llvmpipe
         // would queue frame after frame of binned draws (about 1 MB a frame, 500 MB after 200
-        // frames, and twice the wall time per frame). As a swap chain of two images does, the
-        // frame goes to the rasterizer now and the swap waits for the frame before it, so the
-        // next frame's work overlaps this one's drawing and at most two are ever queued. The wait
-        // is not CPU time of the game's thread.
-        auto previous = static_cast<GLsync>(std::exchange(_frameInFlight, nullptr));
+        // frames, and twice the wall time per frame). The frame goes to the rasterizer now, and
+        // the next frame waits for it before it draws (WaitForFrameInFlight), as a swap chain
+        // waits for its image: the game's work of the next frame overlaps this one's drawing,
+        // and one frame at most is ever queued. The wait is not CPU time of the game's thread.
+        WaitForFrameInFlight();
         _frameInFlight = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
         glFlush();
-        if (previous) {
-            glClientWaitSync(previous, GL_SYNC_FLUSH_COMMANDS_BIT, UINT64_MAX);
-            glDeleteSync(previous);
-        }
     }
 }
 

@@ -55,6 +55,9 @@ public:
     void PollEvents() override;
     /// Shows what was drawn (called by the renderer after each frame).
     void SwapWindow();
+    /// Offscreen: waits until the frame handed over by the last swap is drawn (the renderer calls
+    /// this before it draws the next one). Elsewhere the swap itself waits; nothing to do.
+    void WaitForFrameInFlight();
 
     bool HasContext() const { return _context != nullptr; }
     Mode GetMode() const { return _mode; }

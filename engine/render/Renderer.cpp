@@ -255,6 +255,9 @@ void Renderer::Render()
     if (!_ready) {
         return;
     }
+    if (_platform) {
+        _platform->WaitForFrameInFlight();
+    }
     DrawFrame();
     // Read back before the swap: afterwards the back buffer's content is undefined.
     if (_keepLastFrame || !_pendingScreenshot.empty()) {

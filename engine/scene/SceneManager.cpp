@@ -242,6 +242,13 @@ void Destroy(GameObject& object) { object.GetScene().Manager().Destroy(object); 
 void Destroy(Component& component) { component.gameObject().GetScene().Manager().Destroy(component); }
 void DontDestroyOnLoad(GameObject& object) { object.GetScene().Manager().DontDestroyOnLoad(object); }
 
+bool SceneManager::ReplacingScenes() const
+{
+    return std::any_of(_pendingLoads.begin(), _pendingLoads.end(), [](const LoadRequest& request) {
+        return request.kind == LoadRequest::Kind::Load && request.mode == LoadSceneMode::Single;
+    });
+}
+
 void SceneManager::RunPendingDestroys()
 {
     // Destroy hooks may destroy more; keep going until nothing is pending.

@@ -149,6 +149,8 @@ public:
     void ComponentsChanged() { ++_componentsVersion; }
     /// Destroys requested this frame, then pending scene loads and unloads.
     void RunEndOfFrame();
+    /// A single-mode load is pending: the end of this frame replaces every loaded scene.
+    bool ReplacingScenes() const;
     void BroadcastPause(bool paused);
     /// Destroys every scene (with hooks), the surviving objects included. For shutdown.
     void UnloadEverything();
