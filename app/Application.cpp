@@ -27,6 +27,7 @@
 #include "engine/platform/Log.h"
 #include "engine/platform/SdlPlatform.h"
 #include "engine/prefs/DefaultDataDir.h"
+#include "engine/ui/Font.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
@@ -163,6 +164,9 @@ int Application::Run()
     (void)prefs.Open(dataDir);
     prefs.Attach(engine);
     engine::PreferenceStore::SetCurrent(&prefs);
+
+    // The UI font's files open on another thread while the window opens.
+    engine::Font::PreloadDefault();
 
     // Graphics: a window or an offscreen surface; headless runs have none.
     std::unique_ptr<engine::SdlPlatform> platform;

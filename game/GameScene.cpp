@@ -63,6 +63,9 @@ std::shared_ptr<engine::Texture> VerticalGradient(const char* name, glm::vec4 bo
 {
     auto texture = std::make_shared<engine::Texture>(2, 64);
     texture->SetName(name);
+    // Its edges lie beyond the screen, so the wrap mode never shows; repeat, as the lava's
+    // textures, lets the driver draw both with one shader variant.
+    texture->SetWrap(engine::Texture::Wrap::Repeat);
     for (int y = 0; y < 64; ++y) {
         const float t = static_cast<float>(y) / 63.0f;
         for (int x = 0; x < 2; ++x) {

@@ -4,8 +4,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -65,6 +67,18 @@ struct Font::Impl {
     std::unordered_map<std::uint64_t, GlyphInfo> glyphs;
     std::unordered_map<std::uint64_t, FontMetrics> metrics;
     std::uint64_t glyphGeneration = 0;
+    /// Opened on another thread: what it would have logged, said later on the main thread.
+    bool holdLog = false;
+    std::vector<std::pair<LogLevel, std::string>> heldLog;
+
+    void Say(LogLevel level, std::string text)
+    {
+        if (holdLog) {
+            heldLog.emplace_back(level, std::move(text));
+        } else {
+            Log::Write(level, text);
+        }
+    }
 
     ~Impl()
     {
@@ -88,12 +102,12 @@ struct Font::Impl {
             FT_Face face = nullptr;
             const FT_Error status = FT_New_Face(library, path.c_str(), index, &face);
             if (status != 0 || !face) {
-                Log::Warning("UI text: font file " + entry + " could not be read (FreeType error " +
-                             std::to_string(status) + "); skipping it");
+                Say(LogLevel::Warning, "UI text: font file " + entry + " could not be read (FreeType error " +
+                                           std::to_string(status) + "); skipping it");
                 continue;
             }
             if (!FT_IS_SCALABLE(face)) {
-                Log::Warning("UI text: font file " + entry + " has no outlines; skipping it");
+                Say(LogLevel::Warning, "UI text: font file " + entry + " has no outlines; skipping it");
                 FT_Done_Face(face);
                 continue;
             }
@@ -122,35 +136,96 @@ Font::Font(std::unique_ptr<Impl> impl, int atlasPageSize, int atlasMaxPages)
 
 Font::~Font() = default;
 
-std::shared_ptr<Font> Font::Load(const std::vector<std::string>& regularPaths, const std::vector<std::string>& boldPaths,
-                                 int atlasPageSize, int atlasMaxPages)
+namespace {
+
+/// Opens the font files; with `holdLog` nothing is logged yet (another thread).
+std::unique_ptr<Font::Impl> OpenFaces(const std::vector<std::string>& regularPaths,
+                                      const std::vector<std::string>& boldPaths, bool holdLog)
 {
-    auto impl = std::make_unique<Impl>();
+    auto impl = std::make_unique<Font::Impl>();
+    impl->holdLog = holdLog;
     if (FT_Init_FreeType(&impl->library) != 0) {
         impl->library = nullptr;
-        Log::Error("UI text: FreeType could not start; text is laid out with box metrics and not drawn");
+        impl->Say(LogLevel::Error, "UI text: FreeType could not start; text is laid out with box metrics and not drawn");
     } else {
         impl->Open(regularPaths, impl->regularChain);
         impl->Open(boldPaths, impl->boldChain);
         if (impl->regularChain.empty()) {
-            Log::Error("UI text: no font file could be loaded (tried " + JoinPaths(regularPaths) +
-                       "); install fonts-noto-cjk or fonts-dejavu-core, or set PELORIN_FONT to a font file. "
-                       "Text is laid out with box metrics and not drawn.");
+            impl->Say(LogLevel::Error,
+                      "UI text: no font file could be loaded (tried " + JoinPaths(regularPaths) +
+                          "); install fonts-noto-cjk or fonts-dejavu-core, or set PELORIN_FONT to a font file. "
+                          "Text is laid out with box metrics and not drawn.");
         }
     }
-    return std::shared_ptr<Font>(new Font(std::move(impl), atlasPageSize, atlasMaxPages));
+    return impl;
+}
+
+/// The default font being opened on another thread, and the paths it was started with.
+struct Preload {
+    std::vector<std::string> regularPaths;
+    std::vector<std::string> boldPaths;
+    std::future<std::unique_ptr<Font::Impl>> faces;
+};
+Preload g_preload;
+
+/// The preloaded faces if they were opened from `regular` and `bold` (the preload is used up
+/// either way).
+std::unique_ptr<Font::Impl> TakePreload(const std::vector<std::string>& regular, const std::vector<std::string>& bold)
+{
+    if (!g_preload.faces.valid()) {
+        return nullptr;
+    }
+    std::unique_ptr<Font::Impl> impl = g_preload.faces.get();
+    if (g_preload.regularPaths != regular || g_preload.boldPaths != bold) {
+        return nullptr;
+    }
+    impl->holdLog = false;
+    for (auto& [level, text] : std::exchange(impl->heldLog, {})) {
+        Log::Write(level, text);
+    }
+    return impl;
+}
+
+} // namespace
+
+std::shared_ptr<Font> Font::Load(const std::vector<std::string>& regularPaths, const std::vector<std::string>& boldPaths,
+                                 int atlasPageSize, int atlasMaxPages)
+{
+    return std::shared_ptr<Font>(new Font(OpenFaces(regularPaths, boldPaths, false), atlasPageSize, atlasMaxPages));
 }
 
 const std::shared_ptr<Font>& Font::Default()
 {
     if (!g_defaultFont) {
-        g_defaultFont = Load(DefaultRegularPaths(), DefaultBoldPaths());
+        std::vector<std::string> regular = DefaultRegularPaths();
+        std::vector<std::string> bold = DefaultBoldPaths();
+        if (auto impl = TakePreload(regular, bold)) {
+            g_defaultFont = std::shared_ptr<Font>(new Font(std::move(impl), kAtlasPageSize, kAtlasMaxPages));
+        } else {
+            g_defaultFont = Load(regular, bold);
+        }
     }
     return g_defaultFont;
 }
 
+void Font::PreloadDefault()
+{
+    if (g_defaultFont || g_preload.faces.valid()) {
+        return;
+    }
+    g_preload.regularPaths = DefaultRegularPaths();
+    g_preload.boldPaths = DefaultBoldPaths();
+    g_preload.faces = std::async(std::launch::async, [regular = g_preload.regularPaths, bold = g_preload.boldPaths] {
+        return OpenFaces(regular, bold, true);
+    });
+}
+
 void Font::SetDefaultPath(std::string path)
 {
+    // A preload from the old paths is of no use now.
+    if (g_preload.faces.valid()) {
+        g_preload.faces.get();
+    }
     g_defaultPathOverride = std::move(path);
     g_defaultFont.reset();
 }

@@ -50,12 +50,18 @@ class Font {
 public:
     /// Loads the files that exist among `regularPaths` (a ".ttc" path may end in "#N" for face N)
     /// and `boldPaths`. Logs one error if no regular file loads.
+    static constexpr int kAtlasPageSize = 512;
+    static constexpr int kAtlasMaxPages = 8;
     static std::shared_ptr<Font> Load(const std::vector<std::string>& regularPaths,
-                                      const std::vector<std::string>& boldPaths = {}, int atlasPageSize = 512,
-                                      int atlasMaxPages = 8);
+                                      const std::vector<std::string>& boldPaths = {},
+                                      int atlasPageSize = kAtlasPageSize, int atlasMaxPages = kAtlasMaxPages);
 
     /// The process's UI font, loaded on first use from DefaultRegularPaths() / DefaultBoldPaths().
     static const std::shared_ptr<Font>& Default();
+    /// Starts opening the default font's files on another thread (about 1.5 ms for the Noto CJK
+    /// pair), for a start that has other work to do meanwhile; Default() then takes the result,
+    /// and logs what the opening had to say, on its own thread.
+    static void PreloadDefault();
     /// A font file tried before the Debian font packages (a setting); empty removes it. Takes
     /// effect on the next Default() (the current default font is dropped), so set it at start-up.
     static void SetDefaultPath(std::string path);
@@ -85,8 +91,10 @@ public:
     /// Changes whenever glyph slots handed out before became invalid (the atlas was wiped).
     std::uint64_t Generation() const { return _atlas.Generation(); }
 
-private:
+    /// The FreeType side (Font.cpp).
     struct Impl;
+
+private:
     Font(std::unique_ptr<Impl> impl, int atlasPageSize, int atlasMaxPages);
 
     std::unique_ptr<Impl> _impl;

@@ -174,6 +174,43 @@ TEST(FontLoading, AFileThatIsNotAFontIsSkipped)
     EXPECT_TRUE(log.Contains("could not be read"));
 }
 
+// The default font can be opened on another thread while the window opens; what that opening
+// has to say is logged when the font is taken, and a preload from paths that changed since is
+// not used.
+TEST(FontLoading, APreloadedDefaultFontIsTheOneTheCurrentPathsGive)
+{
+    const std::string notAFont = std::string(PELORIN_SOURCE_DIR) + "/CMakeLists.txt";
+    struct Restore {
+        ~Restore() { Font::SetDefaultPath(""); }
+    } restore;
+    auto pathsNow = [] { return Font::Load(Font::DefaultRegularPaths(), Font::DefaultBoldPaths())->LoadedPaths(); };
+    {
+        // A file that is not a font, found by the preload: told on this thread, when taken.
+        Font::SetDefaultPath(notAFont);
+        const std::vector<std::string> expected = [&] {
+            test::LogCapture quiet;
+            return pathsNow();
+        }();
+        test::LogCapture log;
+        Font::PreloadDefault();
+        EXPECT_FALSE(log.Contains("could not be read")) << "logged from the preload's thread";
+        const auto& font = Font::Default();
+        EXPECT_EQ(log.Count(engine::LogLevel::Warning), 1u);
+        EXPECT_TRUE(log.Contains("could not be read"));
+        EXPECT_EQ(font->LoadedPaths(), expected);
+    }
+    {
+        // Preloaded with that file, then the setting is cleared: the preload is dropped.
+        Font::SetDefaultPath(notAFont);
+        Font::PreloadDefault();
+        Font::SetDefaultPath("");
+        test::LogCapture log;
+        const auto& font = Font::Default();
+        EXPECT_FALSE(log.Contains("could not be read"));
+        EXPECT_EQ(font->LoadedPaths(), pathsNow());
+    }
+}
+
 /// The default font, or a skip when the machine has none.
 #define REQUIRE_DEFAULT_FONT()                                                                                        \
     if (!Font::Default()->HasFaces()) {                                                                               \
