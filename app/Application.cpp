@@ -165,13 +165,13 @@ int Application::Run()
     prefs.Attach(engine);
     engine::PreferenceStore::SetCurrent(&prefs);
 
-    // The UI font's files open on another thread while the window opens.
-    engine::Font::PreloadDefault();
-
     // Graphics: a window or an offscreen surface; headless runs have none.
     std::unique_ptr<engine::SdlPlatform> platform;
     std::unique_ptr<engine::Renderer> renderer;
     if (_options.mode != RunMode::Headless) {
+        // The UI font's files open on another thread while the window opens (a headless run
+        // draws no text and opens them only if something measures text).
+        engine::Font::PreloadDefault();
         platform = std::make_unique<engine::SdlPlatform>();
         engine::SdlPlatform::Options platformOptions;
         platformOptions.mode = _options.mode == RunMode::Offscreen ? engine::SdlPlatform::Mode::Offscreen
