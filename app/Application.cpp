@@ -42,6 +42,7 @@
 #include "game/boot/BootScene.h"
 #include "game/boot/BootSettings.h"
 #include "game/drawing/DrawerOverrides.h"
+#include "game/input/FingerSprite.h"
 #include "game/core/GameProject.h"
 #include "game/core/StageFile.h"
 
@@ -169,9 +170,11 @@ int Application::Run()
     std::unique_ptr<engine::SdlPlatform> platform;
     std::unique_ptr<engine::Renderer> renderer;
     if (_options.mode != RunMode::Headless) {
-        // The UI font's files open on another thread while the window opens (a headless run
-        // draws no text and opens them only if something measures text).
+        // The UI font's files open and the pointer's finger is drawn on other threads while the
+        // window opens (a headless run draws no text and opens the font only if something
+        // measures text).
         engine::Font::PreloadDefault();
+        PEL::Presenter::PrepareFingerSprite();
         platform = std::make_unique<engine::SdlPlatform>();
         engine::SdlPlatform::Options platformOptions;
         platformOptions.mode = _options.mode == RunMode::Offscreen ? engine::SdlPlatform::Mode::Offscreen

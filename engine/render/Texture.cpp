@@ -10,9 +10,21 @@ namespace engine {
 namespace {
 void (*g_releaseHook)(unsigned) = nullptr;
 
+/// Rounds to the nearest byte, halves up (as lround does for these values, without its call); 0
+/// for NaN.
 std::uint8_t ToByte(float value)
 {
-    return static_cast<std::uint8_t>(std::lround(std::clamp(value, 0.0f, 1.0f) * 255.0f));
+    if (!(value > 0.0f)) {
+        return 0;
+    }
+    if (value >= 1.0f) {
+        return 255;
+    }
+    // The fraction of a product below 256 is exact, so the half is told exactly (adding 0.5 and
+    // truncating is not: 0.49999997 + 0.5 rounds to 1).
+    const float scaled = value * 255.0f;
+    const int whole = static_cast<int>(scaled);
+    return static_cast<std::uint8_t>(whole + (scaled - static_cast<float>(whole) >= 0.5f ? 1 : 0));
 }
 } // namespace
 

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <future>
+#include <vector>
 
 #include <glm/glm.hpp>
 
@@ -64,11 +67,12 @@ std::vector<std::uint8_t> DrawFinger()
 }
 
 /// The finger is drawn once a run: every game scene built asked for the same 150 x 300 pixels
-/// (some 7 million instructions, half of building the scene).
-const std::vector<std::uint8_t>& FingerPixels()
+/// (some 7 million instructions, half of building the scene). Drawn on another thread when asked
+/// early (PrepareFingerSprite), else here when first needed.
+const std::shared_future<std::vector<std::uint8_t>>& FingerDrawing(std::launch policy)
 {
-    static const std::vector<std::uint8_t> pixels = DrawFinger();
-    return pixels;
+    static const std::shared_future<std::vector<std::uint8_t>> drawing = std::async(policy, DrawFinger).share();
+    return drawing;
 }
 
 } // namespace
@@ -77,9 +81,11 @@ std::shared_ptr<engine::Sprite> CreateFingerSprite()
 {
     auto texture = std::make_shared<engine::Texture>(kWidth, kHeight);
     texture->SetName("Finger");
-    texture->SetPixels(FingerPixels());
+    texture->SetPixels(FingerDrawing(std::launch::deferred).get());
     texture->Apply();
     return engine::Sprite::Create(std::move(texture));
 }
+
+void PrepareFingerSprite() { FingerDrawing(std::launch::async); }
 
 } // namespace PEL::Presenter

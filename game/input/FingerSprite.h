@@ -13,4 +13,8 @@ namespace PEL::Presenter {
 /// top-left corner, which InputPointer's sprite offset of (0.75, -1.5) x scale puts on the pointer.
 std::shared_ptr<engine::Sprite> CreateFingerSprite();
 
+/// Starts drawing the finger's pixels on another thread (about a million instructions), for a
+/// start that has other work meanwhile; CreateFingerSprite then takes them.
+void PrepareFingerSprite();
+
 } // namespace PEL::Presenter

@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <string>
 
 #include "engine/render/ColorSpace.h"
@@ -131,6 +134,28 @@ TEST(TexturePixelsTest, FloatPixelsRoundTripAndWrongSizesAreRefused)
     EXPECT_EQ(colors[1], glm::vec4(1, 0, 0, 64.0f / 255.0f));
     EXPECT_FALSE(texture.SetPixels(std::vector<glm::vec4>(3)));
     EXPECT_EQ(texture.GetPixels(), colors);
+}
+
+// Colours become bytes rounded to nearest, halves up, out-of-range values clamped and NaN black:
+// every value near each byte's boundaries, and the odd ones.
+TEST(TexturePixelsTest, ColoursRoundToTheNearestByte)
+{
+    std::vector<float> values = {std::nanf(""), -std::numeric_limits<float>::infinity(), -1.0f, -0.0f, 0.0f,
+                                 1.0f, 1.5f, std::numeric_limits<float>::infinity()};
+    for (int byte = 0; byte <= 255; ++byte) {
+        const float boundary = (static_cast<float>(byte) + 0.5f) / 255.0f;
+        values.push_back(std::nextafter(boundary, 0.0f));
+        values.push_back(boundary);
+        values.push_back(std::nextafter(boundary, 1.0f));
+        values.push_back(static_cast<float>(byte) / 255.0f);
+    }
+    engine::Texture texture(1, 1);
+    for (const float value : values) {
+        texture.SetPixel(0, 0, {value, value, value, value});
+        const float clamped = std::isnan(value) ? 0.0f : std::clamp(value, 0.0f, 1.0f);
+        const auto expected = static_cast<int>(std::lround(clamped * 255.0f));
+        EXPECT_EQ(static_cast<int>(texture.Pixels()[0]), expected) << "value " << value;
+    }
 }
 
 } // namespace
