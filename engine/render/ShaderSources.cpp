@@ -12,11 +12,12 @@ layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 uniform mat4 uModelViewProjection;
 uniform mat3 uNormalMatrix;
-out vec3 vNormal;
+// The world normal in xyz (w 0): every program passes one vec4 and one vec2 (see the header).
+out vec4 vData;
 out vec2 vUv;
 void main()
 {
-    vNormal = uNormalMatrix * aNormal;
+    vData = vec4(uNormalMatrix * aNormal, 0.0);
     vUv = aUv;
     gl_Position = uModelViewProjection * vec4(aPosition, 1.0);
 }
@@ -38,7 +39,7 @@ std::string Header(std::initializer_list<std::pair<const char*, bool>> options)
 std::string ShaderSources::MeshFragment(bool lit, bool linear, bool encodeOutput)
 {
     return Header({{"LIT", lit}, {"LINEAR", linear}, {"ENCODE_OUTPUT", encodeOutput}}) + R"(precision highp float;
-in vec3 vNormal;
+in vec4 vData;
 in vec2 vUv;
 uniform vec4 uColor;
 uniform sampler2D uTexture;
@@ -62,6 +63,12 @@ vec3 ToGamma(vec3 c)
     return mix(c * 12.92, 1.055 * pow(c, vec3(1.0 / 2.4)) - 0.055, step(vec3(0.0031308), c));
 }
 #endif
+// 1.0 for any finite input, computed from all of vData so that every program reads the same
+// inputs in full (see the header).
+float ReadsAllInputs()
+{
+    return step(-1e30, vData.x + vData.y + vData.z + vData.w);
+}
 void main()
 {
     vec4 texel = texture(uTexture, vUv);
@@ -71,9 +78,10 @@ void main()
 #endif
 #if LIT
     float diffuse = 0.0;
-    float len = length(vNormal);
+    vec3 normal = vData.xyz;
+    float len = length(normal);
     if (len > 1e-6) {
-        vec3 n = vNormal / len;
+        vec3 n = normal / len;
         // Double-sided surfaces are lit from the side seen.
         if (!gl_FrontFacing) {
             n = -n;
@@ -85,6 +93,7 @@ void main()
 #if LINEAR && ENCODE_OUTPUT
     color.rgb = ToGamma(color.rgb);
 #endif
+    color.a *= ReadsAllInputs();
     outColor = color;
 }
 )";
@@ -97,12 +106,13 @@ layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
 uniform mat4 uMatrix;
+// The colour: the same inputs as the mesh programs (see the header).
+out vec4 vData;
 out vec2 vUv;
-out vec4 vColor;
 void main()
 {
     vUv = aUv;
-    vColor = aColor;
+    vData = aColor;
     gl_Position = uMatrix * vec4(aPosition, 1.0);
 }
 )";
@@ -111,8 +121,8 @@ void main()
 std::string ShaderSources::QuadFragment(bool linearOutput)
 {
     return Header({{"LINEAR_OUTPUT", linearOutput}}) + R"(precision highp float;
+in vec4 vData;
 in vec2 vUv;
-in vec4 vColor;
 uniform sampler2D uTexture;
 out vec4 outColor;
 #if LINEAR_OUTPUT
@@ -125,7 +135,7 @@ vec3 ToLinear(vec3 c)
 #endif
 void main()
 {
-    outColor = vColor * texture(uTexture, vUv);
+    outColor = vData * texture(uTexture, vUv);
 #if LINEAR_OUTPUT
     outColor.rgb = ToLinear(outColor.rgb);
 #endif

@@ -11,6 +11,11 @@ namespace engine {
 /// software rasterizer (llvmpipe) runs every such branch for every pixel, and the one mesh
 /// program with its colour-space branches made a full-screen draw cost three times a plain
 /// textured one.
+///
+/// Every program passes the same two values to its fragment stage, a vec4 (the mesh's normal,
+/// the quad's colour) and a vec2 (texture coordinates), and every fragment stage reads both in
+/// full: llvmpipe compiles a triangle-setup routine for each set of fragment inputs, about 2.4 ms
+/// each on the first frame, and this way one serves all.
 struct ShaderSources {
     /// Meshes: colour x texture, Lambert from one directional light plus ambient (`lit`) or
     /// unlit; `linear` decodes to linear light first and `encodeOutput` encodes the result
