@@ -3,7 +3,10 @@
 #include <GLES3/gl3.h>
 
 #include <algorithm>
+#include <type_traits>
 #include <string>
+
+#include <glm/glm.hpp>
 
 #include "engine/platform/Log.h"
 #include "engine/render/GlCheck.h"
@@ -16,12 +19,12 @@ constexpr std::size_t kMinCapacity = 64;
 
 GlMeshCache::~GlMeshCache() { ReleaseAll(); }
 
-template <class T>
+template <class G, class T>
 void GlMeshCache::Upload(Mesh& mesh, MeshChannel<T>& channel, int slot, unsigned target)
 {
     MeshGpuState& gpu = mesh.Gpu();
     const std::size_t count = channel.Size();
-    const std::size_t elementSize = sizeof(T);
+    const std::size_t elementSize = sizeof(G);
     if (count > gpu.capacity[slot] || gpu.buffers[slot] == 0) {
         // Grow geometrically, so appending costs the same per element whatever the size; what was
         // uploaded and is still current moves on the GPU.
@@ -51,8 +54,16 @@ void GlMeshCache::Upload(Mesh& mesh, MeshChannel<T>& channel, int slot, unsigned
         const std::size_t begin = channel.DirtyBegin();
         const std::size_t end = channel.DirtyEnd();
         glBindBuffer(target, gpu.buffers[slot]);
+        const void* source = channel.Data().data() + begin;
+        if constexpr (!std::is_same_v<G, T>) {
+            _widened.resize(end - begin);
+            for (std::size_t i = begin; i < end; ++i) {
+                _widened[i - begin] = G(channel.Data()[i], 0.0f);
+            }
+            source = _widened.data();
+        }
         glBufferSubData(target, static_cast<GLintptr>(begin * elementSize),
-                        static_cast<GLsizeiptr>((end - begin) * elementSize), channel.Data().data() + begin);
+                        static_cast<GLsizeiptr>((end - begin) * elementSize), source);
         _stats.meshBytesUploaded += (end - begin) * elementSize;
         channel.ClearDirty();
         GlCheck(("uploading mesh \"" + mesh.Name() + "\"").c_str());
@@ -87,10 +98,10 @@ bool GlMeshCache::Prepare(Mesh& mesh)
         return false;
     }
     glBindVertexArray(0);
-    Upload(mesh, mesh.PositionChannel(), kPositions, GL_ARRAY_BUFFER);
-    Upload(mesh, mesh.NormalChannel(), kNormals, GL_ARRAY_BUFFER);
-    Upload(mesh, mesh.UvChannel(), kUvs, GL_ARRAY_BUFFER);
-    Upload(mesh, mesh.IndexChannel(), kIndices, GL_ARRAY_BUFFER);
+    Upload<glm::vec3>(mesh, mesh.PositionChannel(), kPositions, GL_ARRAY_BUFFER);
+    Upload<glm::vec4>(mesh, mesh.NormalChannel(), kNormals, GL_ARRAY_BUFFER);
+    Upload<glm::vec2>(mesh, mesh.UvChannel(), kUvs, GL_ARRAY_BUFFER);
+    Upload<int>(mesh, mesh.IndexChannel(), kIndices, GL_ARRAY_BUFFER);
     BindAttributes(mesh);
     return true;
 }
@@ -107,10 +118,10 @@ void GlMeshCache::BindAttributes(Mesh& mesh)
     if (mesh.Normals().size() == vertices) {
         glBindBuffer(GL_ARRAY_BUFFER, gpu.buffers[kNormals]);
         glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
+        glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, 0, nullptr);
     } else {
         glDisableVertexAttribArray(1);
-        glVertexAttrib3f(1, 0.0f, 0.0f, -1.0f);
+        glVertexAttrib4f(1, 0.0f, 0.0f, -1.0f, 0.0f);
     }
     if (mesh.Uv().size() == vertices) {
         glBindBuffer(GL_ARRAY_BUFFER, gpu.buffers[kUvs]);

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <unordered_map>
+#include <vector>
+
+#include <glm/vec4.hpp>
 
 #include "engine/render/Mesh.h"
 #include "engine/render/RenderStats.h"
@@ -8,7 +11,9 @@
 namespace engine {
 
 /// The GPU copies of meshes: one buffer per channel, grown geometrically (old content copied on
-/// the GPU), with only each channel's changed range sent from the CPU. Needs a current context.
+/// the GPU), with only each channel's changed range sent from the CPU. Normals go up as vec4 (w
+/// 0): every program shares one vertex layout with the quads, whose colours sit in that slot
+/// (ShaderSources). Needs a current context.
 class GlMeshCache {
 public:
     explicit GlMeshCache(RenderStats& stats) : _stats(stats) {}
@@ -26,12 +31,14 @@ public:
     void ReleaseAll();
 
 private:
-    template <class T>
+    /// Uploads a channel as elements of type G (the channel's own type unless it is widened).
+    template <class G, class T>
     void Upload(Mesh& mesh, MeshChannel<T>& channel, int slot, unsigned target);
     void BindAttributes(Mesh& mesh);
 
     RenderStats& _stats;
     std::unordered_map<unsigned, Mesh*> _meshes; // by vertex array
+    std::vector<glm::vec4> _widened;              // scratch for widened normals
 };
 
 } // namespace engine

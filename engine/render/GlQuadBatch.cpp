@@ -16,18 +16,15 @@ namespace engine {
 GlQuadBatch::GlQuadBatch(RenderStats& stats, GlTextureCache& textures) : _stats(stats), _textures(textures)
 {
     glGenVertexArrays(1, &_vertexArray);
-    glGenBuffers(1, &_vertexBuffer);
+    glGenBuffers(3, _vertexBuffers);
     glGenBuffers(1, &_indexBuffer);
     glBindVertexArray(_vertexArray);
-    glBindBuffer(GL_ARRAY_BUFFER, _vertexBuffer);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                          reinterpret_cast<const void*>(offsetof(Vertex, position)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<const void*>(offsetof(Vertex, uv)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                          reinterpret_cast<const void*>(offsetof(Vertex, color)));
+    const GLint sizes[3] = {3, 4, 2};
+    for (GLuint attribute = 0; attribute < 3; ++attribute) {
+        glBindBuffer(GL_ARRAY_BUFFER, _vertexBuffers[attribute]);
+        glEnableVertexAttribArray(attribute);
+        glVertexAttribPointer(attribute, sizes[attribute], GL_FLOAT, GL_FALSE, 0, nullptr);
+    }
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _indexBuffer);
     glBindVertexArray(0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
@@ -37,19 +34,21 @@ GlQuadBatch::GlQuadBatch(RenderStats& stats, GlTextureCache& textures) : _stats(
 GlQuadBatch::~GlQuadBatch()
 {
     glDeleteBuffers(1, &_indexBuffer);
-    glDeleteBuffers(1, &_vertexBuffer);
+    glDeleteBuffers(3, _vertexBuffers);
     glDeleteVertexArrays(1, &_vertexArray);
 }
 
 void GlQuadBatch::Add(const Texture* texture, const glm::vec3 corners[4], const glm::vec2 uvs[4], const glm::vec4& color)
 {
-    const std::size_t quad = _vertices.size() / 4;
+    const std::size_t quad = _positions.size() / 4;
     if (_runs.empty() || _runs.back().texture != texture) {
         _runs.push_back({texture, quad, 0});
     }
     ++_runs.back().quadCount;
     for (int i = 0; i < 4; ++i) {
-        _vertices.push_back({corners[i], uvs[i], color});
+        _positions.push_back(corners[i]);
+        _colors.push_back(color);
+        _uvs.push_back(uvs[i]);
     }
 }
 
@@ -77,18 +76,23 @@ void GlQuadBatch::EnsureIndices(std::size_t quads)
 
 void GlQuadBatch::Flush(GlProgram& program, const glm::mat4& matrix)
 {
-    if (_vertices.empty()) {
+    if (_positions.empty()) {
         _runs.clear();
         return;
     }
-    EnsureIndices(_vertices.size() / 4);
+    EnsureIndices(_positions.size() / 4);
     glBindVertexArray(_vertexArray);
-    glBindBuffer(GL_ARRAY_BUFFER, _vertexBuffer);
-    const std::size_t bytes = _vertices.size() * sizeof(Vertex);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), _vertices.data(), GL_STREAM_DRAW);
-    _stats.quadBytesUploaded += bytes;
+    const auto upload = [this](unsigned buffer, const void* data, std::size_t bytes) {
+        glBindBuffer(GL_ARRAY_BUFFER, buffer);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), data, GL_STREAM_DRAW);
+        _stats.quadBytesUploaded += bytes;
+    };
+    upload(_vertexBuffers[0], _positions.data(), _positions.size() * sizeof(glm::vec3));
+    upload(_vertexBuffers[1], _colors.data(), _colors.size() * sizeof(glm::vec4));
+    upload(_vertexBuffers[2], _uvs.data(), _uvs.size() * sizeof(glm::vec2));
     program.Use();
-    glUniformMatrix4fv(program.Uniform("uMatrix"), 1, GL_FALSE, glm::value_ptr(matrix));
+    glUniformMatrix4fv(program.Uniform("uModelViewProjection"), 1, GL_FALSE, glm::value_ptr(matrix));
+    glUniform1i(program.Uniform("uPassData"), 1);
     glUniform1i(program.Uniform("uTexture"), 0);
     for (const Run& run : _runs) {
         _textures.Bind(run.texture);
@@ -100,8 +104,7 @@ void GlQuadBatch::Flush(GlProgram& program, const glm::mat4& matrix)
     glBindVertexArray(0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     GlCheck("drawing quads");
-    _vertices.clear();
-    _runs.clear();
+    Clear();
 }
 
 } // namespace engine

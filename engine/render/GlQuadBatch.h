@@ -26,22 +26,19 @@ public:
 
     /// Adds a quad; corners in order around it (bottom left, bottom right, top right, top left).
     void Add(const Texture* texture, const glm::vec3 corners[4], const glm::vec2 uvs[4], const glm::vec4& color);
-    bool Empty() const { return _vertices.empty(); }
-    /// Draws what was added with `matrix` (the program must be the quad program) and empties it.
+    bool Empty() const { return _positions.empty(); }
+    /// Draws what was added with `matrix` (the program must be a quad program) and empties it.
     void Flush(GlProgram& program, const glm::mat4& matrix);
     /// Drops what was added without drawing it.
     void Clear()
     {
-        _vertices.clear();
+        _positions.clear();
+        _colors.clear();
+        _uvs.clear();
         _runs.clear();
     }
 
 private:
-    struct Vertex {
-        glm::vec3 position;
-        glm::vec2 uv;
-        glm::vec4 color;
-    };
     struct Run {
         const Texture* texture;
         std::size_t firstQuad;
@@ -51,10 +48,14 @@ private:
 
     RenderStats& _stats;
     GlTextureCache& _textures;
-    std::vector<Vertex> _vertices;
+    // The vertices, a buffer each, laid out as a mesh's (position, colour in the normal's slot,
+    // uv) so that quads and meshes share one vertex routine in the driver.
+    std::vector<glm::vec3> _positions;
+    std::vector<glm::vec4> _colors;
+    std::vector<glm::vec2> _uvs;
     std::vector<Run> _runs;
     unsigned _vertexArray = 0;
-    unsigned _vertexBuffer = 0;
+    unsigned _vertexBuffers[3] = {0, 0, 0};
     unsigned _indexBuffer = 0;
     std::size_t _indexQuads = 0;
 };

@@ -179,10 +179,10 @@ Renderer::Renderer(SdlPlatform* platform, std::filesystem::path programCache) : 
         }
     };
     for (const bool lit : {false, true}) {
-        build(_meshPrograms[MeshVariant(lit, false, false)], "mesh program", ShaderSources::MeshVertex(),
+        build(_meshPrograms[MeshVariant(lit, false, false)], "mesh program", ShaderSources::Vertex(),
               ShaderSources::MeshFragment(lit, false, false));
     }
-    build(_quadPrograms[0], "quad program", ShaderSources::QuadVertex(), ShaderSources::QuadFragment(false));
+    build(_quadPrograms[0], "quad program", ShaderSources::Vertex(), ShaderSources::QuadFragment(false));
     if (!_error.empty()) {
         Log::Error("Renderer: " + _error + "; nothing will be drawn");
         return;
@@ -567,7 +567,7 @@ GlProgram* Renderer::UseMeshProgram(bool lit)
 {
     const bool encode = _pass.linear && _pass.encodeOutput;
     const int variant = MeshVariant(lit, _pass.linear, encode);
-    GlProgram* program = Program(_meshPrograms[variant], 1u << variant, "mesh program", ShaderSources::MeshVertex(),
+    GlProgram* program = Program(_meshPrograms[variant], 1u << variant, "mesh program", ShaderSources::Vertex(),
                                  ShaderSources::MeshFragment(lit, _pass.linear, encode));
     if (!program) {
         return nullptr;
@@ -587,7 +587,7 @@ GlProgram* Renderer::UseMeshProgram(bool lit)
 GlProgram* Renderer::QuadProgram(bool linearOutput)
 {
     const int index = linearOutput ? 1 : 0;
-    return Program(_quadPrograms[index], 1u << (8 + index), "quad program", ShaderSources::QuadVertex(),
+    return Program(_quadPrograms[index], 1u << (8 + index), "quad program", ShaderSources::Vertex(),
                    ShaderSources::QuadFragment(linearOutput));
 }
 

@@ -4,20 +4,22 @@
 
 namespace engine {
 
-const char* ShaderSources::MeshVertex()
+const char* ShaderSources::Vertex()
 {
     return R"(#version 300 es
 layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec3 aNormal;
+// A mesh's normal (w 0) or a quad's colour.
+layout(location = 1) in vec4 aData;
 layout(location = 2) in vec2 aUv;
 uniform mat4 uModelViewProjection;
 uniform mat3 uNormalMatrix;
-// The world normal in xyz (w 0): every program passes one vec4 and one vec2 (see the header).
+// Quads pass their colour on; meshes turn their normal into the world.
+uniform bool uPassData;
 out vec4 vData;
 out vec2 vUv;
 void main()
 {
-    vData = vec4(uNormalMatrix * aNormal, 0.0);
+    vData = uPassData ? aData : vec4(uNormalMatrix * aData.xyz, 0.0);
     vUv = aUv;
     gl_Position = uModelViewProjection * vec4(aPosition, 1.0);
 }
@@ -95,25 +97,6 @@ void main()
 #endif
     color.a *= ReadsAllInputs();
     outColor = color;
-}
-)";
-}
-
-const char* ShaderSources::QuadVertex()
-{
-    return R"(#version 300 es
-layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec2 aUv;
-layout(location = 2) in vec4 aColor;
-uniform mat4 uMatrix;
-// The colour: the same inputs as the mesh programs (see the header).
-out vec4 vData;
-out vec2 vUv;
-void main()
-{
-    vUv = aUv;
-    vData = aColor;
-    gl_Position = uMatrix * vec4(aPosition, 1.0);
 }
 )";
 }

@@ -12,20 +12,23 @@ namespace engine {
 /// program with its colour-space branches made a full-screen draw cost three times a plain
 /// textured one.
 ///
-/// Every program passes the same two values to its fragment stage, a vec4 (the mesh's normal,
-/// the quad's colour) and a vec2 (texture coordinates), and every fragment stage reads both in
-/// full: llvmpipe compiles a triangle-setup routine for each set of fragment inputs, about 2.4 ms
-/// each on the first frame, and this way one serves all.
+/// Every program has the same vertex stage over the same vertex layout (a position, a vec4 that
+/// is a mesh's normal or a quad's colour, texture coordinates, each in its own buffer) and passes
+/// the same two values to its fragment stage, which reads both in full: llvmpipe compiles a
+/// vertex routine for each vertex stage and layout and a triangle-setup routine for each set of
+/// fragment inputs (2 to 2.5 ms each on the first frame), and this way one of each serves all.
 struct ShaderSources {
     /// Meshes: colour x texture, Lambert from one directional light plus ambient (`lit`) or
     /// unlit; `linear` decodes to linear light first and `encodeOutput` encodes the result
     /// back to sRGB (the screen; a render texture keeps linear values).
-    static const char* MeshVertex();
     static std::string MeshFragment(bool lit, bool linear, bool encodeOutput);
     /// Sprites and the 2D overlay: per-vertex colour x texture, stored as linear light with
     /// `linearOutput` (a render texture in linear colour space).
-    static const char* QuadVertex();
     static std::string QuadFragment(bool linearOutput);
+    /// The vertex stage of every program: `uModelViewProjection` places the position; with
+    /// `uPassData` (quads) the vec4 attribute is passed on as it is, without it (meshes) it is a
+    /// normal turned by `uNormalMatrix`.
+    static const char* Vertex();
 };
 
 } // namespace engine

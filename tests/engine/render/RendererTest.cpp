@@ -159,7 +159,9 @@ TEST_F(RendererTest, GrowingMeshUploadsOnlyTheChangedRange)
         renderer->Render();
         return renderer->Total().meshBytesUploaded - before;
     };
-    const std::uint64_t perTriangle = 3 * sizeof(glm::vec3) * 2 + 3 * sizeof(glm::vec2) + 3 * sizeof(int);
+    // Normals go up as vec4 (the layout quads share).
+    const std::uint64_t perTriangle =
+        3 * sizeof(glm::vec3) + 3 * sizeof(glm::vec4) + 3 * sizeof(glm::vec2) + 3 * sizeof(int);
     EXPECT_EQ(uploadStep(1), perTriangle);
     for (int step = 0; step < 200; ++step) {
         ASSERT_EQ(uploadStep(1), perTriangle) << "step " << step;
