@@ -43,6 +43,7 @@
 #include "game/boot/BootSettings.h"
 #include "game/drawing/DrawerOverrides.h"
 #include "game/input/FingerSprite.h"
+#include "game/play/LavaSurface.h"
 #include "game/core/GameProject.h"
 #include "game/core/StageFile.h"
 
@@ -170,11 +171,12 @@ int Application::Run()
     std::unique_ptr<engine::SdlPlatform> platform;
     std::unique_ptr<engine::Renderer> renderer;
     if (_options.mode != RunMode::Headless) {
-        // The UI font's files open and the pointer's finger is drawn on other threads while the
-        // window opens (a headless run draws no text and opens the font only if something
-        // measures text).
+        // The UI font's files open, and the pointer's finger and the lava's texture are drawn, on
+        // other threads while the window opens (a headless run draws no text and opens the font
+        // only if something measures text).
         engine::Font::PreloadDefault();
         PEL::Presenter::PrepareFingerSprite();
+        PEL::Presenter::PrepareLavaTextures();
         platform = std::make_unique<engine::SdlPlatform>();
         engine::SdlPlatform::Options platformOptions;
         platformOptions.mode = _options.mode == RunMode::Offscreen ? engine::SdlPlatform::Mode::Offscreen
@@ -234,7 +236,7 @@ int Application::Run()
     }
 
     RegisterDemoScene(engine.Scenes());
-    game::RegisterGameScenes(engine.Scenes(), _options.stagesDir);
+    const game::StageListOffer offerStages = game::RegisterGameScenes(engine.Scenes(), _options.stagesDir);
     if (replay) {
         if (std::string error = game::PrepareReplayRun(replay->stage, replay->settings, _options.replayFile);
             !error.empty()) {
@@ -254,7 +256,7 @@ int Application::Run()
     if (first == Boot::BootSceneName || first == game::kGameSceneName) {
         const std::filesystem::path folder =
             _options.stagesDir.empty() ? PEL::Data::DefaultStageFolder() : std::filesystem::path(_options.stagesDir);
-        const PEL::Data::StageList stages = PEL::Data::LoadStageFolder(folder);
+        PEL::Data::StageList stages = PEL::Data::LoadStageFolder(folder);
         if (!stages.errors.empty()) {
             std::string message = "bad stage content:";
             for (const std::string& error : stages.errors) {
@@ -265,6 +267,8 @@ int Application::Run()
         if (stages.stages.empty()) {
             return Fail(2, "bad stage content: no stage file in " + folder.string());
         }
+        // The game scene's first build takes this read instead of reading the folder again.
+        offerStages(std::move(stages));
     }
     engine.Scenes().LoadSceneNow(first);
     std::optional<RunContext> run;

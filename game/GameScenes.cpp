@@ -1,5 +1,8 @@
 #include "game/GameScenes.h"
 
+#include <optional>
+#include <utility>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/prefs/PreferenceStore.h"
@@ -21,13 +24,18 @@
 
 namespace game {
 
-void RegisterGameScenes(engine::SceneManager& scenes, const std::filesystem::path& stageFolder)
+StageListOffer RegisterGameScenes(engine::SceneManager& scenes, const std::filesystem::path& stageFolder)
 {
-    if (stageFolder.empty()) {
-        RegisterGameScene(scenes);
-    } else {
-        RegisterGameScene(scenes, [stageFolder] { return PEL::Data::LoadStageFolder(stageFolder); });
-    }
+    const std::filesystem::path folder = stageFolder.empty() ? PEL::Data::DefaultStageFolder() : stageFolder;
+    auto offered = std::make_shared<std::optional<PEL::Data::StageList>>();
+    RegisterGameScene(scenes, [folder, offered] {
+        if (offered->has_value()) {
+            PEL::Data::StageList list = std::move(**offered);
+            offered->reset();
+            return list;
+        }
+        return PEL::Data::LoadStageFolder(folder);
+    });
     Boot::RegisterBootScene(scenes);
     PEL::RegisterDrawSandbox(scenes);
     PEL::Presenter::RegisterInputSandbox(scenes);
@@ -38,6 +46,7 @@ void RegisterGameScenes(engine::SceneManager& scenes, const std::filesystem::pat
     }
     RegisterFlowScenes(scenes);
     PEL::Presenter::RegisterOverlaysSandbox(scenes);
+    return [offered](PEL::Data::StageList list) { *offered = std::move(list); };
 }
 
 std::string PrepareReplayRun(std::optional<int> stage, const nlohmann::json& settings, const std::string& source)

@@ -1,10 +1,14 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include <nlohmann/json_fwd.hpp>
+
+#include "game/core/StageFile.h"
 
 namespace engine {
 class SceneManager;
@@ -12,9 +16,14 @@ class SceneManager;
 
 namespace game {
 
+/// Hands the game scene a stage list for its next build in place of a read of the folder (the
+/// start's check of that folder, read a moment before).
+using StageListOffer = std::function<void(PEL::Data::StageList)>;
+
 /// Registers every scene of the game with its builder. The game scene reads its stages from
-/// `stageFolder` (empty: the game's content/stages) each time it is built.
-void RegisterGameScenes(engine::SceneManager& scenes, const std::filesystem::path& stageFolder = {});
+/// `stageFolder` (empty: the game's content/stages) each time it is built, unless it was offered
+/// a list for that build.
+StageListOffer RegisterGameScenes(engine::SceneManager& scenes, const std::filesystem::path& stageFolder = {});
 
 /// What a replay asks of the game before its first scene loads: the stored stage number, then
 /// the game settings by name. Returns the first problem ("<source>.settings.Jump: must be true or

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Renderer.h"
@@ -32,8 +33,10 @@ Texture::Texture(int width, int height, glm::vec4 fill) : _width(std::max(1, wid
 {
     _pixels.resize(static_cast<std::size_t>(_width) * static_cast<std::size_t>(_height) * 4);
     const std::uint8_t rgba[4] = {ToByte(fill.r), ToByte(fill.g), ToByte(fill.b), ToByte(fill.a)};
-    for (std::size_t i = 0; i < _pixels.size(); i += 4) {
-        std::copy(rgba, rgba + 4, _pixels.begin() + static_cast<std::ptrdiff_t>(i));
+    // One pixel, then the filled part copied onto the rest, doubling (a glyph page is 1 MB).
+    std::memcpy(_pixels.data(), rgba, 4);
+    for (std::size_t filled = 4; filled < _pixels.size(); filled *= 2) {
+        std::memcpy(_pixels.data() + filled, _pixels.data(), std::min(filled, _pixels.size() - filled));
     }
 }
 

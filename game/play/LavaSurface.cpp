@@ -1,6 +1,7 @@
 #include "game/play/LavaSurface.h"
 
 #include <cmath>
+#include <future>
 #include <cstdint>
 #include <vector>
 
@@ -75,10 +76,18 @@ std::shared_ptr<engine::Texture> DrawMoltenTexture()
     return texture;
 }
 
-/// The molten rock's pixels are worked out once a run; each game scene gets its own texture.
+/// The molten rock's pixels are worked out once a run, on another thread when asked early
+/// (PrepareLavaTextures), else when first needed; each game scene gets its own texture.
+const std::shared_future<std::vector<std::uint8_t>>& MoltenDrawing(std::launch policy)
+{
+    static const std::shared_future<std::vector<std::uint8_t>> drawing =
+        std::async(policy, [] { return DrawMoltenTexture()->Pixels(); }).share();
+    return drawing;
+}
+
 std::shared_ptr<engine::Texture> MoltenTexture()
 {
-    static const std::vector<std::uint8_t> pixels = DrawMoltenTexture()->Pixels();
+    const std::vector<std::uint8_t>& pixels = MoltenDrawing(std::launch::deferred).get();
     auto texture = std::make_shared<engine::Texture>(kTextureSize, kTextureSize);
     texture->SetName("Molten");
     texture->SetWrap(engine::Texture::Wrap::Repeat);
@@ -104,6 +113,8 @@ std::shared_ptr<engine::Texture> GlowTexture()
 }
 
 } // namespace
+
+void PrepareLavaTextures() { MoltenDrawing(std::launch::async); }
 
 void LavaSurface::OnCreate()
 {

@@ -12,6 +12,10 @@ class Texture;
 
 namespace PEL::Presenter {
 
+/// Starts working out the lava's molten texture on another thread (about a million
+/// instructions), for a start that has other work meanwhile; the lava then takes it.
+void PrepareLavaTextures();
+
 /// The look of the lava: a glowing body whose top surface rolls in slow waves and whose molten
 /// texture drifts, so that the hazard reads as alive even while it stands still. It only draws:
 /// the lava's collider and rules are on its parent (MagmaPresenter).
