@@ -284,7 +284,7 @@ void Renderer::Render()
         }
     }
     if (_platform) {
-        _platform->SwapWindow();  // offscreen, the swap also finishes the frame (see SwapWindow)
+        _platform->SwapWindow();  // offscreen, the next frame waits for this one (see SwapWindow)
     }
     CountFrame();
 }
