@@ -43,4 +43,22 @@ bool GlCheck(const char* what)
 #endif
 }
 
+bool GlCheck(const char* what, std::string_view name)
+{
+#ifdef NDEBUG
+    (void)what;
+    (void)name;
+    return false;
+#else
+    const GLenum error = glGetError();
+    if (error == GL_NO_ERROR) {
+        return false;
+    }
+    const std::string described = std::string(what) + " \"" + std::string(name) + "\"";
+    Log::Error(std::string("GL error ") + ErrorName(error) + " while " + described);
+    GlCheck(described.c_str()); // the errors still pending
+    return true;
+#endif
+}
+
 } // namespace engine

@@ -48,7 +48,7 @@ void GlMeshCache::Upload(Mesh& mesh, MeshChannel<T>& channel, int slot, unsigned
         // Elements past `keep` were added since the last upload, so they are marked already.
         glBindBuffer(GL_COPY_READ_BUFFER, 0);
         glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
-        GlCheck(("growing a GPU buffer of mesh \"" + mesh.Name() + "\"").c_str());
+        GlCheck("growing a GPU buffer of mesh", mesh.Name());
     }
     if (channel.Dirty()) {
         const std::size_t begin = channel.DirtyBegin();
@@ -66,7 +66,7 @@ void GlMeshCache::Upload(Mesh& mesh, MeshChannel<T>& channel, int slot, unsigned
                         static_cast<GLsizeiptr>((end - begin) * elementSize), source);
         _stats.meshBytesUploaded += (end - begin) * elementSize;
         channel.ClearDirty();
-        GlCheck(("uploading mesh \"" + mesh.Name() + "\"").c_str());
+        GlCheck("uploading mesh", mesh.Name());
     }
     gpu.uploaded[slot] = count;
 }
@@ -133,7 +133,7 @@ void GlMeshCache::BindAttributes(Mesh& mesh)
     }
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.buffers[kIndices]);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
-    GlCheck(("binding mesh \"" + mesh.Name() + "\"").c_str());
+    GlCheck("binding mesh", mesh.Name());
 }
 
 void GlMeshCache::Release(const MeshGpuState& state)

@@ -48,7 +48,7 @@ void GlTextureCache::Bind(const Texture* texture)
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
     texture->SetGpuHandle(handle, texture->Version());
-    GlCheck(("uploading texture \"" + texture->Name() + "\"").c_str());
+    GlCheck("uploading texture", texture->Name());
 }
 
 void GlTextureCache::Release(unsigned handle)

@@ -49,7 +49,6 @@ struct ColliderBinding {
     std::unique_ptr<btCollisionObject> object;
 
     int storeIndex = -1;   ///< in WorldImpl::_colliders
-    int staticIndex = -1;  ///< in WorldImpl::_statics
     StaticGroup* group = nullptr; ///< while static: the statics whose objects share its object's parent
     int groupIndex = -1;          ///< in StaticGroup::members
     int childIndex = -1;   ///< in the body's inner compound and BodyBinding::children

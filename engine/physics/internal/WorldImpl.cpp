@@ -167,8 +167,10 @@ WorldImpl::~WorldImpl()
     std::erase(g_worlds, this);
     RemoveAllJoints();
     // Take everything out of Bullet, then hand the components back to the waiting lists.
-    for (ColliderBinding* binding : _statics) {
-        binding->collider->transform().Unobserve();
+    for (const auto& group : _staticGroups) {
+        for (ColliderBinding* binding : group->members) {
+            binding->collider->transform().Unobserve();
+        }
     }
     for (auto& binding : _colliders) {
         if (binding->object) {
@@ -190,7 +192,6 @@ WorldImpl::~WorldImpl()
     }
     _bodies.clear();
     _colliders.clear();
-    _statics.clear();
     _staticGroups.clear();
     _staticGroupByParent.clear();
     for (Rigidbody* body : bodies) {
@@ -360,7 +361,7 @@ void WorldImpl::Unplace(ColliderBinding& binding)
         } else if (binding.childIndex >= 0) {
             RemovePart(body, binding);
         }
-    } else if (binding.staticIndex >= 0) {
+    } else if (binding.group) {
         RemoveStatic(binding);
     }
     binding.object.reset();
@@ -385,15 +386,12 @@ void WorldImpl::AddStatic(ColliderBinding& binding)
     _bullet->addCollisionObject(object.get(), kFilterGroup, kFilterMask);
     object->forceActivationState(ISLAND_SLEEPING);
     binding.object = std::move(object);
-    binding.staticIndex = static_cast<int>(_statics.size());
-    _statics.push_back(&binding);
     JoinStaticGroup(binding);
 }
 
 void WorldImpl::RemoveStatic(ColliderBinding& binding)
 {
     _bullet->removeCollisionObject(binding.object.get());
-    SwapRemove(_statics, &ColliderBinding::staticIndex, binding);
     LeaveStaticGroup(binding);
 }
 

@@ -189,7 +189,7 @@ private:
     std::vector<std::unique_ptr<BodyBinding>> _bodies;
     std::unordered_map<const GameObject*, BodyBinding*> _bodyByObject;
     std::vector<std::unique_ptr<JointBinding>> _joints;
-    std::vector<ColliderBinding*> _statics;
+    /// Every static collider, in groups of siblings.
     std::vector<std::unique_ptr<StaticGroup>> _staticGroups;
     std::unordered_map<const Transform*, StaticGroup*> _staticGroupByParent;
     /// Statics whose object has a new parent, moved to its group after the sync walk.
