@@ -170,16 +170,19 @@ Renderer::Renderer(SdlPlatform* platform, std::filesystem::path programCache) : 
     if (!programCache.empty()) {
         _programCache = std::make_unique<GlProgramCache>(std::move(programCache));
     }
-    for (const bool lit : {false, true}) {
-        const int variant = MeshVariant(lit, false, false);
-        if (_error.empty()) {
-            Program(_meshPrograms[variant], 1u << variant, "mesh program",
-                    [lit] { return ShaderSources::MeshFragment(lit, false, false); }, &_error);
+    auto build = [this](std::unique_ptr<GlProgram>& slot, const char* name, const char* vertexSource,
+                        const std::string& fragmentSource) {
+        std::string error;
+        slot = std::make_unique<GlProgram>();
+        if (_error.empty() && !slot->Build(name, vertexSource, fragmentSource.c_str(), error, _programCache.get())) {
+            _error = error;
         }
+    };
+    for (const bool lit : {false, true}) {
+        build(_meshPrograms[MeshVariant(lit, false, false)], "mesh program", ShaderSources::Vertex(),
+              ShaderSources::MeshFragment(lit, false, false));
     }
-    if (_error.empty()) {
-        Program(_quadPrograms[0], 1u << 8, "quad program", [] { return ShaderSources::QuadFragment(false); }, &_error);
-    }
+    build(_quadPrograms[0], "quad program", ShaderSources::Vertex(), ShaderSources::QuadFragment(false));
     if (!_error.empty()) {
         Log::Error("Renderer: " + _error + "; nothing will be drawn");
         return;
@@ -505,7 +508,7 @@ void Renderer::RenderCamera(Camera& camera)
     glDepthMask(GL_TRUE);
     SetBlending(false);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    GlCheck("rendering camera", camera.gameObject().Name());
+    GlCheck(("rendering camera \"" + camera.gameObject().Name() + "\"").c_str());
 }
 
 void Renderer::DrawMeshItem(const DrawItem& item, const glm::mat4& viewProjection)
@@ -541,25 +544,20 @@ void Renderer::DrawMeshItem(const DrawItem& item, const glm::mat4& viewProjectio
     ++_frame.drawCalls;
     glBindVertexArray(0);
     glFrontFace(GL_CW);
-    GlCheck("drawing mesh", mesh->Name());
+    GlCheck(("drawing mesh \"" + mesh->Name() + "\"").c_str());
 }
 
 GlProgram* Renderer::Program(std::unique_ptr<GlProgram>& slot, unsigned failedBit, const char* name,
-                             const std::function<std::string()>& fragmentSource, std::string* error)
+                             const char* vertexSource, const std::string& fragmentSource)
 {
-    if (slot || (_failedPrograms & failedBit)) {
-        return slot.get();
-    }
-    auto program = std::make_unique<GlProgram>();
-    std::string why;
-    if (program->Build(name, ShaderSources::Vertex(), fragmentSource().c_str(), why, _programCache.get())) {
-        slot = std::move(program);
-    } else {
-        _failedPrograms |= failedBit;
-        if (error) {
-            *error = why;
+    if (!slot && !(_failedPrograms & failedBit)) {
+        auto program = std::make_unique<GlProgram>();
+        std::string error;
+        if (program->Build(name, vertexSource, fragmentSource.c_str(), error, _programCache.get())) {
+            slot = std::move(program);
         } else {
-            Log::Error("Renderer: " + why + "; what needs it is not drawn");
+            _failedPrograms |= failedBit;
+            Log::Error("Renderer: " + error + "; what needs it is not drawn");
         }
     }
     return slot.get();
@@ -569,9 +567,8 @@ GlProgram* Renderer::UseMeshProgram(bool lit)
 {
     const bool encode = _pass.linear && _pass.encodeOutput;
     const int variant = MeshVariant(lit, _pass.linear, encode);
-    const bool linear = _pass.linear;
-    GlProgram* program = Program(_meshPrograms[variant], 1u << variant, "mesh program",
-                                 [=] { return ShaderSources::MeshFragment(lit, linear, encode); });
+    GlProgram* program = Program(_meshPrograms[variant], 1u << variant, "mesh program", ShaderSources::Vertex(),
+                                 ShaderSources::MeshFragment(lit, _pass.linear, encode));
     if (!program) {
         return nullptr;
     }
@@ -590,8 +587,8 @@ GlProgram* Renderer::UseMeshProgram(bool lit)
 GlProgram* Renderer::QuadProgram(bool linearOutput)
 {
     const int index = linearOutput ? 1 : 0;
-    return Program(_quadPrograms[index], 1u << (8 + index), "quad program",
-                   [linearOutput] { return ShaderSources::QuadFragment(linearOutput); });
+    return Program(_quadPrograms[index], 1u << (8 + index), "quad program", ShaderSources::Vertex(),
+                   ShaderSources::QuadFragment(linearOutput));
 }
 
 void Renderer::FlushQuads(GlProgram* program, const glm::mat4& matrix)

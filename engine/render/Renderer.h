@@ -125,11 +125,8 @@ private:
     GlProgram* QuadProgram(bool linearOutput);
     /// Draws the batched quads with `program`, or drops them without one.
     void FlushQuads(GlProgram* program, const glm::mat4& matrix);
-    /// The program in `slot`, built on first use from the shared vertex stage and the fragment
-    /// source made by `fragmentSource` (only then). A failure marks `failedBit`, so it is not tried
-    /// again, and is logged, or handed to `error` when given.
     GlProgram* Program(std::unique_ptr<GlProgram>& slot, unsigned failedBit, const char* name,
-                       const std::function<std::string()>& fragmentSource, std::string* error = nullptr);
+                       const char* vertexSource, const std::string& fragmentSource);
     void DrawOverlays();
     void CountFrame();
 
