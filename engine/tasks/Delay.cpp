@@ -10,8 +10,8 @@
 
 namespace engine {
 
-DelayAwaiter::DelayAwaiter(double seconds, DelayTime time, CancellationToken token)
-    : _seconds(seconds), _time(time), _token(std::move(token))
+DelayAwaiter::DelayAwaiter(double seconds, DelayTime time, const CancellationToken& token)
+    : _seconds(seconds), _time(time), _token(token)
 {
     if (std::isnan(seconds) || seconds < 0.0) {
         _error = std::make_exception_ptr(
@@ -62,14 +62,18 @@ void DelayAwaiter::await_resume()
     _token.ThrowIfCancellationRequested();
 }
 
-DelayAwaiter Delay(double seconds, CancellationToken token)
+DelayAwaiter Delay(double seconds) { return DelayAwaiter(seconds, DelayTime::Scaled, CancellationToken()); }
+
+DelayAwaiter Delay(double seconds, const CancellationToken& token)
 {
-    return DelayAwaiter(seconds, DelayTime::Scaled, std::move(token));
+    return DelayAwaiter(seconds, DelayTime::Scaled, token);
 }
 
-DelayAwaiter Delay(double seconds, DelayTime time, CancellationToken token)
+DelayAwaiter Delay(double seconds, DelayTime time) { return DelayAwaiter(seconds, time, CancellationToken()); }
+
+DelayAwaiter Delay(double seconds, DelayTime time, const CancellationToken& token)
 {
-    return DelayAwaiter(seconds, time, std::move(token));
+    return DelayAwaiter(seconds, time, token);
 }
 
 } // namespace engine

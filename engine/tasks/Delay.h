@@ -23,7 +23,7 @@ enum class DelayTime {
 /// OperationCancelledError.
 class DelayAwaiter {
 public:
-    DelayAwaiter(double seconds, DelayTime time, CancellationToken token);
+    DelayAwaiter(double seconds, DelayTime time, const CancellationToken& token);
     ~DelayAwaiter() { Release(); }
     DelayAwaiter(DelayAwaiter&& other) noexcept;
     DelayAwaiter& operator=(DelayAwaiter&&) = delete;
@@ -51,8 +51,10 @@ private:
 
 /// Waits `seconds` of scaled game time (0: until the next frame; +infinity: until cancelled).
 /// A negative or NaN duration fails the task with std::invalid_argument.
-DelayAwaiter Delay(double seconds, CancellationToken token = {});
+DelayAwaiter Delay(double seconds);
+DelayAwaiter Delay(double seconds, const CancellationToken& token);
 /// Waits `seconds` of scaled or unscaled time.
-DelayAwaiter Delay(double seconds, DelayTime time, CancellationToken token = {});
+DelayAwaiter Delay(double seconds, DelayTime time);
+DelayAwaiter Delay(double seconds, DelayTime time, const CancellationToken& token);
 
 } // namespace engine

@@ -9,8 +9,8 @@
 
 namespace engine {
 
-FrameDelayAwaiter::FrameDelayAwaiter(std::int64_t frames, CancellationToken token)
-    : _frames(frames), _token(std::move(token))
+FrameDelayAwaiter::FrameDelayAwaiter(std::int64_t frames, const CancellationToken& token)
+    : _frames(frames), _token(token)
 {
     if (frames < 0) {
         _error = std::make_exception_ptr(
@@ -39,11 +39,15 @@ void FrameDelayAwaiter::await_resume()
     _token.ThrowIfCancellationRequested();
 }
 
-FrameDelayAwaiter DelayFrames(std::int64_t frames, CancellationToken token)
+FrameDelayAwaiter DelayFrames(std::int64_t frames) { return FrameDelayAwaiter(frames, CancellationToken()); }
+
+FrameDelayAwaiter DelayFrames(std::int64_t frames, const CancellationToken& token)
 {
-    return FrameDelayAwaiter(frames, std::move(token));
+    return FrameDelayAwaiter(frames, token);
 }
 
-FrameDelayAwaiter Yield(CancellationToken token) { return FrameDelayAwaiter(1, std::move(token)); }
+FrameDelayAwaiter Yield() { return FrameDelayAwaiter(1, CancellationToken()); }
+
+FrameDelayAwaiter Yield(const CancellationToken& token) { return FrameDelayAwaiter(1, token); }
 
 } // namespace engine

@@ -13,7 +13,7 @@ namespace engine {
 /// after the current one (from outside a frame: counted from the next frame as 1). Observes a token.
 class FrameDelayAwaiter {
 public:
-    FrameDelayAwaiter(std::int64_t frames, CancellationToken token);
+    FrameDelayAwaiter(std::int64_t frames, const CancellationToken& token);
     FrameDelayAwaiter(FrameDelayAwaiter&&) = default;
     FrameDelayAwaiter& operator=(FrameDelayAwaiter&&) = delete;
 
@@ -35,8 +35,10 @@ private:
 };
 
 /// Waits `frames` frames (0: no wait). A negative count fails the task with std::invalid_argument.
-FrameDelayAwaiter DelayFrames(std::int64_t frames, CancellationToken token = {});
+FrameDelayAwaiter DelayFrames(std::int64_t frames);
+FrameDelayAwaiter DelayFrames(std::int64_t frames, const CancellationToken& token);
 /// Waits until the next frame's task phase.
-FrameDelayAwaiter Yield(CancellationToken token = {});
+FrameDelayAwaiter Yield();
+FrameDelayAwaiter Yield(const CancellationToken& token);
 
 } // namespace engine

@@ -7,8 +7,8 @@
 
 namespace engine {
 
-OperationAwaiter::OperationAwaiter(AsyncOperationPtr operation, CancellationToken token)
-    : _operation(std::move(operation)), _token(std::move(token))
+OperationAwaiter::OperationAwaiter(AsyncOperationPtr operation, const CancellationToken& token)
+    : _operation(std::move(operation)), _token(token)
 {
 }
 
@@ -40,11 +40,14 @@ void OperationAwaiter::await_resume()
     }
 }
 
-OperationAwaiter operator co_await(AsyncOperationPtr operation) { return OperationAwaiter(std::move(operation), {}); }
-
-OperationAwaiter WaitFor(AsyncOperationPtr operation, CancellationToken token)
+OperationAwaiter operator co_await(const AsyncOperationPtr& operation)
 {
-    return OperationAwaiter(std::move(operation), std::move(token));
+    return OperationAwaiter(operation, CancellationToken());
+}
+
+OperationAwaiter WaitFor(const AsyncOperationPtr& operation, const CancellationToken& token)
+{
+    return OperationAwaiter(operation, token);
 }
 
 } // namespace engine

@@ -15,7 +15,7 @@ namespace engine {
 /// std::runtime_error with its error; an empty pointer std::invalid_argument. Observes a token.
 class OperationAwaiter {
 public:
-    OperationAwaiter(AsyncOperationPtr operation, CancellationToken token);
+    OperationAwaiter(AsyncOperationPtr operation, const CancellationToken& token);
     OperationAwaiter(OperationAwaiter&&) = default;
     OperationAwaiter& operator=(OperationAwaiter&&) = delete;
 
@@ -40,8 +40,8 @@ private:
 };
 
 /// co_await operation: waits for an engine operation (see OperationAwaiter).
-OperationAwaiter operator co_await(AsyncOperationPtr operation);
+OperationAwaiter operator co_await(const AsyncOperationPtr& operation);
 /// Waits for an engine operation, or until `token` is cancelled.
-OperationAwaiter WaitFor(AsyncOperationPtr operation, CancellationToken token);
+OperationAwaiter WaitFor(const AsyncOperationPtr& operation, const CancellationToken& token);
 
 } // namespace engine

@@ -17,6 +17,19 @@
 // of the frame (TaskScheduler). Tie waits to the component that owns the task with
 // TokenOnDestroy: the task then ends cancelled instead of touching a destroyed owner. When the
 // engine goes away, waiting tasks are destroyed without resuming and read as cancelled.
+//
+// Keep temporaries with destructors out of co_await expressions. GCC 12 at -O2 can lose such a
+// temporary when the co_await sits in a loop: a token copied into a by-value argument reached the
+// second wait of a polling loop broken (the task never woke), and a lambda capturing a shared
+// pointer built in the expression misbehaved the same way. So every awaitable here takes its
+// token (and its operation) by reference, with overloads for no token instead of a default
+// argument; callers pass named tokens and name an awaitable whose lambda captures more than
+// references or `this`:
+//
+//     engine::WaitUntilAwaiter turn = engine::WaitUntil([turns] { return turns->ready; }, token);
+//     co_await turn;
+//
+// tests/engine/tasks/CancellationTest.cpp holds loops of that shape for every frame wait.
 
 #include "engine/tasks/CancellationSource.h"
 #include "engine/tasks/CancellationToken.h"

@@ -6,8 +6,8 @@
 
 namespace engine {
 
-WaitUntilAwaiter::WaitUntilAwaiter(std::function<bool()> condition, CancellationToken token)
-    : _condition(std::move(condition)), _token(std::move(token))
+WaitUntilAwaiter::WaitUntilAwaiter(std::function<bool()> condition, const CancellationToken& token)
+    : _condition(std::move(condition)), _token(token)
 {
     if (!_condition) {
         _error = std::make_exception_ptr(std::invalid_argument("WaitUntil: the condition is an empty function"));
@@ -50,9 +50,14 @@ void WaitUntilAwaiter::await_resume()
     _token.ThrowIfCancellationRequested();
 }
 
-WaitUntilAwaiter WaitUntil(std::function<bool()> condition, CancellationToken token)
+WaitUntilAwaiter WaitUntil(const std::function<bool()>& condition)
 {
-    return WaitUntilAwaiter(std::move(condition), std::move(token));
+    return WaitUntilAwaiter(condition, CancellationToken());
+}
+
+WaitUntilAwaiter WaitUntil(const std::function<bool()>& condition, const CancellationToken& token)
+{
+    return WaitUntilAwaiter(condition, token);
 }
 
 } // namespace engine

@@ -16,7 +16,7 @@ namespace engine {
 /// the task with that exception. Observes a token.
 class WaitUntilAwaiter final : public detail::ConditionWait {
 public:
-    WaitUntilAwaiter(std::function<bool()> condition, CancellationToken token);
+    WaitUntilAwaiter(std::function<bool()> condition, const CancellationToken& token);
     WaitUntilAwaiter(WaitUntilAwaiter&&) = default;
     WaitUntilAwaiter& operator=(WaitUntilAwaiter&&) = delete;
 
@@ -40,6 +40,7 @@ private:
 };
 
 /// Waits until `condition` returns true. An empty function fails the task with std::invalid_argument.
-WaitUntilAwaiter WaitUntil(std::function<bool()> condition, CancellationToken token = {});
+WaitUntilAwaiter WaitUntil(const std::function<bool()>& condition);
+WaitUntilAwaiter WaitUntil(const std::function<bool()>& condition, const CancellationToken& token);
 
 } // namespace engine

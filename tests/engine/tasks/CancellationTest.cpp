@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/scene/SceneManager.h"
@@ -148,6 +149,109 @@ TEST(CancellationTest, RegistrationsRunOnceAndCanBeWithdrawn)
     int late = 0;
     engine::CancellationRegistration after = token.Register([&] { ++late; });
     EXPECT_EQ(late, 1);
+}
+
+/// How a polling loop waits for the next frame.
+enum class FrameWait { Yield, DelayFrames, ZeroDelay, WaitUntil };
+
+/// A member task started from its owner's constructor that polls once a frame, waiting with a
+/// token it keeps in a local: the shape of the scene-flow controller's start. GCC 12 at -O2 lost
+/// the token copied into each wait of such a loop when the waits took it by value (the second
+/// wait saw a broken token and the task never woke), so every wait takes its token by reference.
+class PollingOwner {
+public:
+    PollingOwner(FrameWait wait, std::shared_ptr<bool> done) : _done(std::move(done))
+    {
+        switch (wait) {
+        case FrameWait::Yield:
+            Poll<FrameWait::Yield>().Forget();
+            break;
+        case FrameWait::DelayFrames:
+            Poll<FrameWait::DelayFrames>().Forget();
+            break;
+        case FrameWait::ZeroDelay:
+            Poll<FrameWait::ZeroDelay>().Forget();
+            break;
+        case FrameWait::WaitUntil:
+            Poll<FrameWait::WaitUntil>().Forget();
+            break;
+        }
+    }
+    ~PollingOwner() { _lifetime.Cancel(); }
+    PollingOwner(const PollingOwner&) = delete;
+    PollingOwner& operator=(const PollingOwner&) = delete;
+
+    int polls = 0;
+    bool finished = false;
+
+private:
+    // One loop per kind of wait, each with nothing else in it: the fault showed only in that shape.
+    template <FrameWait Wait>
+    Task<> Poll()
+    {
+        const CancellationToken token = _lifetime.Token();
+        do {
+            if constexpr (Wait == FrameWait::Yield) {
+                co_await engine::Yield(token);
+            } else if constexpr (Wait == FrameWait::DelayFrames) {
+                co_await engine::DelayFrames(1, token);
+            } else if constexpr (Wait == FrameWait::ZeroDelay) {
+                co_await engine::Delay(0.0, token);
+            } else {
+                // False when awaited, true at the next frame's check.
+                co_await engine::WaitUntil([this] { return ++_checks % 2 == 0; }, token);
+            }
+            ++polls;
+        } while (_done && !*_done);
+        finished = true;
+    }
+
+    CancellationSource _lifetime;
+    std::shared_ptr<bool> _done;
+    int _checks = 0;
+};
+
+struct FrameWaitCase {
+    const char* name;
+    FrameWait wait;
+};
+const FrameWaitCase kFrameWaits[] = {
+    {"Yield", FrameWait::Yield},
+    {"DelayFrames(1)", FrameWait::DelayFrames},
+    {"Delay(0)", FrameWait::ZeroDelay},
+    {"WaitUntil", FrameWait::WaitUntil},
+};
+
+TEST(CancellationTest, ALoopOfWaitsWithAKeptTokenWakesEveryFrameUntilItsConditionHolds)
+{
+    for (const FrameWaitCase& c : kFrameWaits) {
+        SCOPED_TRACE(c.name);
+        test::SceneTestContext ctx;
+        auto done = std::make_shared<bool>(false);
+        PollingOwner owner(c.wait, done);
+        ctx.Step(3);
+        EXPECT_EQ(owner.polls, 3);
+        EXPECT_FALSE(owner.finished);
+        *done = true;
+        ctx.Step(1);
+        EXPECT_EQ(owner.polls, 4);
+        EXPECT_TRUE(owner.finished);
+        EXPECT_EQ(ctx.engine.Tasks().PendingCount(), 0u);
+    }
+}
+
+TEST(CancellationTest, ALoopOfWaitsWithAKeptTokenEndsWhenItsOwnerGoes)
+{
+    for (const FrameWaitCase& c : kFrameWaits) {
+        SCOPED_TRACE(c.name);
+        test::SceneTestContext ctx;
+        auto owner = std::make_unique<PollingOwner>(c.wait, std::make_shared<bool>(false));
+        ctx.Step(2);
+        EXPECT_EQ(owner->polls, 2);
+        owner.reset();
+        ctx.Step(1);
+        EXPECT_EQ(ctx.engine.Tasks().PendingCount(), 0u);
+    }
 }
 
 } // namespace
