@@ -9,6 +9,7 @@
 #include "engine/loop/Engine.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/platform/EventsFile.h"
 #include "engine/platform/Log.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
@@ -17,6 +18,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/SceneDump.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/ui/UiSystem.h"
 #include "game/drawing/DrawMesh.h"
 #include "game/drawing/DrawMeshMath.h"
 #include "game/drawing/DrawerOverrides.h"
@@ -193,12 +195,15 @@ void CreateDrawMesh::UpdateTouch()
         return;
     }
     const engine::PointerState& pointer = engine::Engine::Current().Pointer();
-    const glm::vec3 p(pointer.position, 0.0f);
 
     // 1. Press: a stroke starts unless the press is over an NG area.
     if (pointer.pressed) {
-        if (CheckNgArea(p)) {
+        if (engine::GameObject* area = NgAreaAt(pointer.position)) {
+            Refuse(StrokeRefusalReason::NgArea, pointer.position, area);
             return;
+        }
+        if (_playCount > 0) {
+            Refuse(StrokeRefusalReason::SecondStroke, pointer.position, nullptr);
         }
         Down(WorldPoint(pointer.position));
     }
@@ -206,9 +211,14 @@ void CreateDrawMesh::UpdateTouch()
     // 2. Held (also on the frame of the press).
     if (pointer.held) {
         // Over an NG area the stroke pauses.
-        if (CheckNgArea(p)) {
+        if (engine::GameObject* area = NgAreaAt(pointer.position)) {
             if (_meshObject && !_isStop) {
                 _isStop = true;
+                _groundStopTold = false;
+                // A stroke that is finished, or not yet begun, has nothing to pause.
+                if (_mesh && !pointer.pressed) {
+                    Refuse(StrokeRefusalReason::NgAreaPause, pointer.position, area);
+                }
             }
             return;
         }
@@ -221,10 +231,15 @@ void CreateDrawMesh::UpdateTouch()
                 const glm::vec3 direction = w - last;
                 const auto hit = world->Raycast(last, direction, Distance(w, last));
                 if (hit && hit->collider && hit->collider->gameObject().CompareTag("Ground")) {
+                    if (!_groundStopTold && _mesh) {
+                        _groundStopTold = true;
+                        Refuse(StrokeRefusalReason::GroundStop, pointer.position, nullptr);
+                    }
                     return;
                 }
             }
             _isStop = false;
+            _groundStopTold = false;
         }
         const glm::vec3 w = WorldPoint(pointer.position);
         if (!_meshObject) {
@@ -240,14 +255,43 @@ void CreateDrawMesh::UpdateTouch()
     }
 }
 
-bool CreateDrawMesh::CheckNgArea(glm::vec3 mousePosition) const
+engine::GameObject* CreateDrawMesh::NgAreaAt(glm::vec2 screen) const
 {
     engine::PhysicsWorld* world = engine::PhysicsWorld::Current();
     if (!world || !_mainCamera) {
-        return false;
+        return nullptr;
     }
-    const engine::Ray ray = _mainCamera->ScreenPointToRay(mousePosition.x, mousePosition.y);
-    return world->Raycast(ray.origin, ray.direction, std::numeric_limits<float>::infinity(), kNgAreaMask).has_value();
+    const engine::Ray ray = _mainCamera->ScreenPointToRay(screen.x, screen.y);
+    const auto hit = world->Raycast(ray.origin, ray.direction, std::numeric_limits<float>::infinity(), kNgAreaMask);
+    if (!hit) {
+        return nullptr;
+    }
+    return hit->collider ? &hit->collider->gameObject() : &gameObject();
+}
+
+void CreateDrawMesh::Refuse(StrokeRefusalReason reason, glm::vec2 screen, engine::GameObject* area)
+{
+    // A press on a button (NEXT over the finished stroke, SETTINGS over an NG area) is the
+    // button's.
+    if (engine::UiSystem* ui = engine::UiSystem::Current(); ui && ui->IsPointerOverUi(screen)) {
+        return;
+    }
+    if (engine::EventsFile* events = engine::EventsFile::Current()) {
+        events->Write("refusal", {{"value", std::string(StrokeRefusalName(reason))}});
+    }
+    StrokeRefusal refusal;
+    refusal.reason = reason;
+    refusal.screen = screen;
+    refusal.world = WorldPoint(screen);
+    if (area && area != &gameObject()) {
+        refusal.area = engine::Handle<engine::GameObject>(*area);
+    }
+    _refused.OnNext(refusal);
+}
+
+bool CreateDrawMesh::CheckNgArea(glm::vec3 mousePosition) const
+{
+    return NgAreaAt({mousePosition.x, mousePosition.y}) != nullptr;
 }
 
 // --- the start and the steps of a stroke --------------------------------------------------------
@@ -365,6 +409,21 @@ void CreateDrawMesh::DumpState(nlohmann::json& out) const
     out["_triCount"] = _tris.size();
     out["_callbackFinish"] = static_cast<bool>(_callbackFinish);
     out["_callbackMove"] = static_cast<bool>(_callbackMove);
+}
+
+} // namespace PEL::Presenter
+
+namespace PEL::Presenter {
+
+std::string_view StrokeRefusalName(StrokeRefusalReason reason)
+{
+    switch (reason) {
+    case StrokeRefusalReason::NgArea: return "ngArea";
+    case StrokeRefusalReason::NgAreaPause: return "ngAreaPause";
+    case StrokeRefusalReason::GroundStop: return "groundStop";
+    case StrokeRefusalReason::SecondStroke: return "secondStroke";
+    }
+    return "ngArea";
 }
 
 } // namespace PEL::Presenter

@@ -16,6 +16,9 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Object.h"
+#include "engine/rx/Observable.h"
+#include "engine/rx/Subject.h"
+#include "game/drawing/StrokeRefusal.h"
 
 namespace engine {
 class Camera;
@@ -30,9 +33,11 @@ namespace PEL::Presenter {
 /// point, places a collider along each tube segment, and closes the mesh when the pointer is
 /// released. One finished stroke per drawer: the scene is reloaded for every stage.
 ///
-/// Refused input is dropped without a trace (a press over an NG area, a step shorter than 0.1, a
-/// press after the finished stroke). The one refusal that is logged is a bad configuration: a
-/// drawer whose ring size does not fit its line type starts no stroke (see ConfigurationError).
+/// Refused input changes nothing (a press over an NG area, a step shorter than 0.1, a press after
+/// the finished stroke). The refusals a player can see the cause of are told through Refused()
+/// (and the events file) so that the screen and the sound can say why; the one refusal that is
+/// logged is a bad configuration: a drawer whose ring size does not fit its line type starts no
+/// stroke (see ConfigurationError).
 ///
 /// Cost per accepted point does not grow with the stroke: the mesh is extended by appending the
 /// new vertices and triangles (the renderer uploads only the new tail), tube normals are kept as
@@ -104,6 +109,12 @@ public:
     /// World bounds of the drawn object's mesh as it is now placed (the body may have moved it);
     /// nullopt without a drawn object or before its first segment.
     std::optional<engine::Bounds> MeshBounds() const;
+    /// The player's refused input: a press over an NG area, a stroke paused on one, a paused stroke
+    /// held back by the ground (once per pause), a press after the finished stroke. A press over a
+    /// UI control is the control's, not a refusal. Each also writes an events-file line
+    /// `{"type": "refusal", "value": NAME}` (StrokeRefusalName). Delivered inside the pointer
+    /// handling; a subscriber must not reconfigure the drawer.
+    engine::rx::Observable<StrokeRefusal> Refused() const { return _refused.AsObservable(); }
     /// Length of the path: the sum of the step lengths handed to the mesh builder.
     float Length() const { return _length; }
     /// Adds `value` to the radius (an increment, not an assignment).
@@ -195,6 +206,10 @@ public:
 private:
     /// The world point of pixel `screen` on the drawing plane (depth -_cameraZPos).
     glm::vec3 WorldPoint(const glm::vec2& screen) const;
+    /// The NG area under pixel `screen` (what CheckNgArea looks for), or nullptr.
+    engine::GameObject* NgAreaAt(glm::vec2 screen) const;
+    /// Tells a refusal at pixel `screen` (see Refused).
+    void Refuse(StrokeRefusalReason reason, glm::vec2 screen, engine::GameObject* area);
     /// The common start of both steps: false when the point is refused.
     bool AcceptStep(const glm::vec3& position);
     /// Hands `_mesh` and `material` to the drawn object's mesh holder and renderer.
@@ -244,6 +259,9 @@ private:
     std::shared_ptr<engine::Mesh> _sphereMesh;
     bool _configurationLogged = false;
     bool _cameraLogged = false;
+    /// The ground stop of the current pause was told (once per pause).
+    bool _groundStopTold = false;
+    engine::rx::Subject<StrokeRefusal> _refused;
 };
 
 } // namespace PEL::Presenter

@@ -39,6 +39,7 @@ void ExpectPath(const std::vector<glm::vec2>& actual, const std::vector<glm::vec
 }
 
 using S = DrawingScene::Step;
+using R = PEL::Presenter::StrokeRefusalReason;
 
 struct StrokeCase {
     const char* name;
@@ -48,40 +49,42 @@ struct StrokeCase {
     int playCount;
     bool isStop;
     std::size_t drawnObjects;
+    /// What the drawer told of the refused input, in order.
+    std::vector<R> refusals;
 };
 
 TEST_F(StrokeCapture, StrokesThroughThePointer)
 {
     const StrokeCase cases[] = {
         {"a tap leaves an empty drawn object holding one point",
-         {{S::Tap, {0, 0}}}, {{0, 0}}, 0, false, 1},
+         {{S::Tap, {0, 0}}}, {{0, 0}}, 0, false, 1, {}},
         {"one segment",
-         {{S::Down, {0, 0}}, {S::Held, {1, 0}}, {S::Up, {1, 0}}}, {{0, 0}, {1, 0}}, 1, false, 1},
+         {{S::Down, {0, 0}}, {S::Held, {1, 0}}, {S::Up, {1, 0}}}, {{0, 0}, {1, 0}}, 1, false, 1, {}},
         {"a repeated point and a short step add nothing",
          {{S::Down, {0, 0}}, {S::Held, {0, 0}}, {S::Held, {0.05f, 0}}, {S::Held, {1, 0}}, {S::Held, {1, 0}}, {S::Up, {1, 0}}},
-         {{0, 0}, {1, 0}}, 1, false, 1},
+         {{0, 0}, {1, 0}}, 1, false, 1, {}},
         {"doubling back",
          {{S::Down, {0, 0}}, {S::Held, {1, 0}}, {S::Held, {0, 0.05f}}, {S::Up, {0, 0.05f}}},
-         {{0, 0}, {1, 0}, {0, 0.05f}}, 1, false, 1},
+         {{0, 0}, {1, 0}, {0, 0.05f}}, 1, false, 1, {}},
         {"a pause over an NG area resumes with one straight step",
          {{S::Down, {0, 0}}, {S::Held, {1, 0}}, {S::Held, {2, 0}}, {S::Held, {2, 0.5f}}, {S::Held, {3, 0.5f}},
           {S::Held, {3.5f, 0.5f}}, {S::Up, {3.5f, 0.5f}}},
-         {{0, 0}, {1, 0}, {3, 0.5f}, {3.5f, 0.5f}}, 1, false, 1},
+         {{0, 0}, {1, 0}, {3, 0.5f}, {3.5f, 0.5f}}, 1, false, 1, {R::NgAreaPause}},
         {"the ground stop holds the pause until the way is clear",
          {{S::Down, {0, 0}}, {S::Held, {1, 0}}, {S::Held, {2, 0}}, {S::Held, {1, -4}}, {S::Held, {0, -4}},
           {S::Held, {1, -2}}, {S::Up, {1, -2}}},
-         {{0, 0}, {1, 0}, {1, -2}}, 1, false, 1},
+         {{0, 0}, {1, 0}, {1, -2}}, 1, false, 1, {R::NgAreaPause, R::GroundStop}},
         {"still paused on release below the ground",
          {{S::Down, {0, 0}}, {S::Held, {1, 0}}, {S::Held, {2, 0}}, {S::Held, {1, -4}}, {S::Up, {1, -4}}},
-         {{0, 0}, {1, 0}}, 1, true, 1},
+         {{0, 0}, {1, 0}}, 1, true, 1, {R::NgAreaPause, R::GroundStop}},
         {"a press after the finished stroke does nothing",
          {{S::Down, {0, 0}}, {S::Held, {1, 0}}, {S::Up, {1, 0}}, {S::Down, {-2, 1}}, {S::Held, {-1, 1}}, {S::Up, {-1, 1}}},
-         {{0, 0}, {1, 0}}, 1, false, 1},
+         {{0, 0}, {1, 0}}, 1, false, 1, {R::SecondStroke}},
         {"a release over an NG area finishes the stroke",
-         {{S::Down, {0, 0}}, {S::Held, {1, 0}}, {S::Held, {2, 0}}, {S::Up, {2, 0}}}, {{0, 0}, {1, 0}}, 1, true, 1},
+         {{S::Down, {0, 0}}, {S::Held, {1, 0}}, {S::Held, {2, 0}}, {S::Up, {2, 0}}}, {{0, 0}, {1, 0}}, 1, true, 1, {R::NgAreaPause}},
         {"a press over an NG area starts nothing until the pointer leaves it",
          {{S::Down, {2, 0}}, {S::Held, {2, 0.5f}}, {S::Held, {3, 0}}, {S::Held, {4, 0}}, {S::Up, {4, 0}}},
-         {{3, 0}, {4, 0}}, 1, false, 1},
+         {{3, 0}, {4, 0}}, 1, false, 1, {R::NgArea}},
     };
     for (const StrokeCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -90,8 +93,19 @@ TEST_F(StrokeCapture, StrokesThroughThePointer)
         context.Step();
         drawer = &scene.CreateObject("Drawer").AddComponent<CreateDrawMesh>();
         Configure(LineType::Line2D, 0.2f);
+        std::vector<PEL::Presenter::StrokeRefusal> refusals;
+        engine::rx::Disposable listening =
+            drawer->Refused().Subscribe([&](const PEL::Presenter::StrokeRefusal& r) { refusals.push_back(r); });
 
         Play(c.steps);
+        listening.Dispose();
+        ASSERT_EQ(refusals.size(), c.refusals.size());
+        for (std::size_t i = 0; i < refusals.size(); ++i) {
+            EXPECT_EQ(refusals[i].reason, c.refusals[i]) << "refusal " << i;
+            // The zone is named for the NG reasons, so the screen can light it up.
+            const bool overArea = c.refusals[i] == R::NgArea || c.refusals[i] == R::NgAreaPause;
+            EXPECT_EQ(refusals[i].area ? refusals[i].area->Name() : "", overArea ? "NgArea" : "") << "refusal " << i;
+        }
         ExpectPath(Path(), c.path, c.name);
         const nlohmann::json state = DrawerState();
         EXPECT_EQ(state["_playCount"], c.playCount);
