@@ -7,7 +7,7 @@ namespace QV::PTT {
 
 bool PrivacyTrackingConsentPrefs::TrackingApproved()
 {
-    return SDM::EngineStore().GetInt(TrackingApprovedPlayerPrefsKey, 1) == 1;
+    return SDM::EngineStore().GetInt(TrackingApprovedPlayerPrefsKey, SDM::StoredKeys::TrackingApprovedDefault) == 1;
 }
 
 void PrivacyTrackingConsentPrefs::ApproveTracking()
@@ -24,7 +24,7 @@ void PrivacyTrackingConsentPrefs::DisapproveTracking()
 
 bool PrivacyTrackingConsentPrefs::ConsentDialogShown()
 {
-    return SDM::EngineStore().GetInt(ConsentDialogShownPlayerPrefsKey, 0) == 1;
+    return SDM::EngineStore().GetInt(ConsentDialogShownPlayerPrefsKey, SDM::StoredKeys::ConsentDialogShownDefault) == 1;
 }
 
 void PrivacyTrackingConsentPrefs::ActivateConsentDialogShown()

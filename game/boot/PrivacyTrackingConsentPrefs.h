@@ -1,13 +1,15 @@
 #pragma once
 
+#include "game/flow/StoredKeys.h"
+
 namespace QV::PTT {
 
 /// The two stored consent values, under keys of their own in the engine's preference store
 /// (outside the game's prefixed keys). Every write is saved at once.
 class PrivacyTrackingConsentPrefs {
 public:
-    static constexpr const char* TrackingApprovedPlayerPrefsKey = "57a7125d7d5249b5aa7c1d724b02eaeb";
-    static constexpr const char* ConsentDialogShownPlayerPrefsKey = "679881c151864ffaa8fd30e091aeebdb";
+    static constexpr const char* TrackingApprovedPlayerPrefsKey = SDM::StoredKeys::TrackingApproved.data();
+    static constexpr const char* ConsentDialogShownPlayerPrefsKey = SDM::StoredKeys::ConsentDialogShown.data();
 
     /// Tracking approved (1, also when nothing is stored) or refused (0).
     static bool TrackingApproved();

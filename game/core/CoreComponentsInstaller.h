@@ -4,6 +4,7 @@
 #include <string>
 
 #include "game/flow/GameSceneHolder.h"
+#include "game/flow/StoredKeys.h"
 
 namespace engine {
 class Container;
@@ -19,7 +20,7 @@ namespace PEL::Installer {
 class CoreComponentsInstaller {
 public:
     /// The prefix of every key the stored-preferences wrapper writes.
-    static constexpr const char* PlayerPrefsUniqueKey = "Vantrel";
+    static constexpr const char* PlayerPrefsUniqueKey = SDM::StoredKeys::PlayerPrefsPrefix.data();
 
     explicit CoreComponentsInstaller(std::shared_ptr<GSM::GameSceneHolder> gameSceneHolder)
         : _gameSceneHolder(std::move(gameSceneHolder))

@@ -24,7 +24,7 @@ std::string GameScenarioDomain::GetNextSceneName()
     if (_fixedScenario) {
         return _fixedScenarioName;
     }
-    const int progress = _playerPrefs ? _playerPrefs->GetInt(StageProgressSaveDataKey, 0) : 0;
+    const int progress = _playerPrefs ? _playerPrefs->GetInt(StageProgressSaveDataKey, SDM::StoredKeys::StageProgressDefault) : 0;
     SDM::EngineStore().SetInt(PlayProgressSaveDataKey, 0);
     if (_scenes->empty()) {
         engine::Log::Error("GameScenarioDomain: the scenario has no scene names; no next scene");
@@ -43,7 +43,7 @@ std::string GameScenarioDomain::GetNextSceneName()
 void GameScenarioDomain::EndScenario(const std::string& sceneName)
 {
     engine::PreferenceStore& store = SDM::EngineStore();
-    const std::int32_t bits = store.GetInt(PlayProgressSaveDataKey, 0);
+    const std::int32_t bits = store.GetInt(PlayProgressSaveDataKey, SDM::StoredKeys::GameScenePlayProgressDefault);
     for (int i = 0; i < _sceneCount && i < static_cast<int>(_scenes->size()); ++i) {
         if ((*_scenes)[static_cast<std::size_t>(i)] == sceneName) {
             if (i < 32) {

@@ -9,6 +9,7 @@
 #include "game/flow/GameSceneHolder.h"
 #include "game/flow/IGameScenario.h"
 #include "game/flow/IPlayerPrefs.h"
+#include "game/flow/StoredKeys.h"
 
 namespace GSM {
 
@@ -21,9 +22,9 @@ public:
     using Inject = engine::Inject<GameSceneHolder, SDM::IPlayerPrefs>;
 
     /// Direct key of the bit set of ended scenes (bit i: scene i of the list).
-    static constexpr const char* PlayProgressSaveDataKey = "GameScenePlayProgress";
+    static constexpr const char* PlayProgressSaveDataKey = SDM::StoredKeys::GameScenePlayProgress.data();
     /// Prefixed key of the stage-progress counter (the same counter StageProgressDomain keeps).
-    static constexpr const char* StageProgressSaveDataKey = "VYGzKj9ra9U8QM65";
+    static constexpr const char* StageProgressSaveDataKey = SDM::StoredKeys::StageProgress.data();
 
     /// Takes the holder's name list itself (not a copy).
     GameScenarioDomain(std::shared_ptr<GameSceneHolder> gameSceneHolder, std::shared_ptr<SDM::IPlayerPrefs> playerPrefs);

@@ -16,7 +16,6 @@
 namespace PEL::Domain {
 namespace {
 
-constexpr const char* kMarkerKeyPrefix = "decidedPlayStageIndexDelta";
 /// The stage count assumed when no version of the table has run on this device.
 constexpr int kDefaultPrevMaxStageCount = 150;
 
@@ -47,7 +46,7 @@ LoadStageIndexProvideDomain::LoadStageIndexProvideDomain(std::shared_ptr<SDM::IO
       _stageProgress(std::move(stageProgress)), _applicationVersion(std::move(applicationVersion))
 {
     engine::PreferenceStore& store = SDM::EngineStore();
-    _playStageIndexDelta = store.GetInt(PlayStageIndexDeltaKey, 0);
+    _playStageIndexDelta = store.GetInt(PlayStageIndexDeltaKey, SDM::StoredKeys::PlayStageIndexDeltaDefault);
     const std::string markerKey = GetDecidedPlayStageIndexDeltaKey();
     if (!store.HasKey(markerKey)) {
         // The counter is read first, then the delta is added.
@@ -77,7 +76,7 @@ std::string LoadStageIndexProvideDomain::GetDecidedPlayStageIndexDeltaKey() cons
 
 std::string LoadStageIndexProvideDomain::GetDecidedPlayerStageIndexDeltaKeyWithVersion(const std::string& version)
 {
-    return kMarkerKeyPrefix + version;
+    return SDM::StoredKeys::DecidedPlayStageIndexDelta(version);
 }
 
 int LoadStageIndexProvideDomain::GetPrevMaxStageCount() const

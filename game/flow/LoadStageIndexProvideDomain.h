@@ -9,6 +9,7 @@
 #include "engine/di/Interfaces.h"
 #include "game/flow/ILoadStageIndexProvider.h"
 #include "game/flow/IObservableStageProgress.h"
+#include "game/flow/StoredKeys.h"
 
 namespace PEL::Domain {
 
@@ -25,7 +26,7 @@ public:
     using Inject = engine::Inject<SDM::IObservableStageProgress>;
 
     /// Direct key of the play-stage index delta.
-    static constexpr const char* PlayStageIndexDeltaKey = "vT1BCWzMG40a51cq";
+    static constexpr const char* PlayStageIndexDeltaKey = SDM::StoredKeys::PlayStageIndexDelta.data();
     /// The highest stage index served in order.
     static constexpr int MaxStageCount = 2;
 

@@ -4,7 +4,7 @@
 
 namespace SDM {
 
-int StageProgressDomain::GetProgress() { return _playerPrefs->GetInt(StageProgressSaveDataKey, 0); }
+int StageProgressDomain::GetProgress() { return _playerPrefs->GetInt(StageProgressSaveDataKey, StoredKeys::StageProgressDefault); }
 
 void StageProgressDomain::IncrementStageProgress()
 {

@@ -8,6 +8,11 @@
 #include <gtest/gtest.h>
 
 #include "engine/prefs/PreferenceStore.h"
+#include "game/boot/PrivacyTrackingConsentPrefs.h"
+#include "game/core/CoreComponentsInstaller.h"
+#include "game/core/GameDataManager.h"
+#include "game/flow/GameScenarioDomain.h"
+#include "game/flow/LoadStageIndexProvideDomain.h"
 #include "game/flow/StageProgressDomain.h"
 #include "game/flow/StoredKeys.h"
 #include "game/flow/UniquePlayerPrefs.h"
@@ -20,8 +25,6 @@ namespace {
 namespace Keys = SDM::StoredKeys;
 using Files = std::map<std::string, std::string>;
 using flowtest::StoreOnDisk;
-
-std::string Prefixed(std::string_view key) { return std::string(Keys::PlayerPrefsPrefix) + std::string(key); }
 
 /// The stored-value objects of one run, as the project container makes them.
 struct StoredObjects {
@@ -90,8 +93,54 @@ TEST_F(StoredValuesTest, PrefixedWritesDoNotSaveAndDeleteAllRemovesBareKeysToo)
     EXPECT_TRUE(OnDisk().empty());
 }
 
-// After a data clear every key of the table reads as its default, whether it is kept with the
-// game's prefix or bare.
+/// A key as one of the game's classes names it, beside the text players' stores already hold
+/// under it.
+struct StoredKey {
+    const char* owner;
+    std::string used;
+    const char* onDisk;
+};
+
+// Every class reads and writes its stored value under the text players' stores already hold,
+// with the default the game gives for a missing key.
+TEST_F(StoredValuesTest, EveryClassUsesTheStoredKeyTexts)
+{
+    using Consent = QV::PTT::PrivacyTrackingConsentPrefs;
+    using Installer = PEL::Installer::CoreComponentsInstaller;
+    const std::string prefix = Installer::PlayerPrefsUniqueKey;
+    // The marker key is built, not declared: take the one the stage-order migration writes.
+    PEL::Domain::LoadStageIndexProvideDomain migration(nullptr, "1.4.0");
+    const Files written = OnDisk();
+    ASSERT_EQ(written.size(), 1u);
+    const std::string marker = written.begin()->first;
+    const std::vector<StoredKey> table = {
+        {"GameDataManager", std::string(PEL::Presenter::GameDataManager::kStageNoKey), "StageNo"},
+        {"StageProgressDomain", prefix + SDM::StageProgressDomain::StageProgressSaveDataKey,
+         "VantrelVYGzKj9ra9U8QM65"},
+        {"GameScenarioDomain counter", prefix + GSM::GameScenarioDomain::StageProgressSaveDataKey,
+         "VantrelVYGzKj9ra9U8QM65"},
+        {"GameScenarioDomain bits", GSM::GameScenarioDomain::PlayProgressSaveDataKey, "GameScenePlayProgress"},
+        {"LoadStageIndexProvideDomain delta", PEL::Domain::LoadStageIndexProvideDomain::PlayStageIndexDeltaKey,
+         "vT1BCWzMG40a51cq"},
+        {"LoadStageIndexProvideDomain marker", marker, "decidedPlayStageIndexDelta1.4.0"},
+        {"WardrobeDomain", Core::Domain::WardrobeDomain::SelectedHaptickPrefsKey, "SelectedAnimal"},
+        {"PrivacyTrackingConsentPrefs approval", Consent::TrackingApprovedPlayerPrefsKey,
+         "57a7125d7d5249b5aa7c1d724b02eaeb"},
+        {"PrivacyTrackingConsentPrefs shown", Consent::ConsentDialogShownPlayerPrefsKey,
+         "679881c151864ffaa8fd30e091aeebdb"},
+    };
+    for (const StoredKey& key : table) {
+        EXPECT_EQ(key.used, key.onDisk) << key.owner;
+    }
+    // What the classes read when nothing is stored.
+    EXPECT_EQ(PEL::Presenter::GameDataManager().GetStageNo(), 1);
+    EXPECT_EQ(StoredObjects().progress.GetProgress(), 0);
+    EXPECT_TRUE(Consent::TrackingApproved());
+    EXPECT_FALSE(Consent::ConsentDialogShown());
+}
+
+// After a data clear every stored key reads as its default, whether it is kept with the game's
+// prefix or bare.
 TEST_F(StoredValuesTest, AfterADataClearEveryKeyReadsAsItsDefault)
 {
     struct Key {
@@ -109,23 +158,8 @@ TEST_F(StoredValuesTest, AfterADataClearEveryKeyReadsAsItsDefault)
         {"57a7125d7d5249b5aa7c1d724b02eaeb", 0, 1},
         {"679881c151864ffaa8fd30e091aeebdb", 1, 0},
     };
-    // The key constants are the texts the players' stores already hold.
-    EXPECT_EQ(Keys::DecidedPlayStageIndexDelta("1.4.0"), table[4].stored);
-    const std::vector<std::pair<std::string, int>> constants = {
-        {std::string(Keys::StageNo), Keys::StageNoDefault},
-        {Prefixed(Keys::StageProgress), Keys::StageProgressDefault},
-        {std::string(Keys::GameScenePlayProgress), Keys::GameScenePlayProgressDefault},
-        {std::string(Keys::PlayStageIndexDelta), Keys::PlayStageIndexDeltaDefault},
-        {Keys::DecidedPlayStageIndexDelta("1.4.0"), 0},
-        {std::string(Keys::SelectedAnimal), 0},
-        {std::string(Keys::TrackingApproved), Keys::TrackingApprovedDefault},
-        {std::string(Keys::ConsentDialogShown), Keys::ConsentDialogShownDefault},
-    };
-    ASSERT_EQ(constants.size(), table.size());
-    for (std::size_t i = 0; i < table.size(); ++i) {
-        EXPECT_EQ(constants[i].first, table[i].stored);
-        EXPECT_EQ(constants[i].second, table[i].fallback) << table[i].stored;
-        store->SetInt(table[i].stored, table[i].written);
+    for (const Key& key : table) {
+        store->SetInt(key.stored, key.written);
     }
     ASSERT_TRUE(store->Save());
     ASSERT_EQ(OnDisk().size(), table.size());
