@@ -10,6 +10,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/Log.h"
 #include "engine/scene/SceneManager.h"
+#include "game/core/ActiveSceneReload.h"
 #include "game/core/PelorinGamePhase.h"
 #include "game/drawing/CreateDrawMesh.h"
 #include "game/drawing/DrawMesh.h"
@@ -190,7 +191,7 @@ void StageManager::NextStage()
     } else if (GameDataManager* instance = GameDataManager::Instance()) {
         instance->SaveStageNo(n);
     }
-    ReloadActiveScene();
+    Util::ReloadActiveScene();
 }
 
 void StageManager::PreStage()
@@ -199,16 +200,7 @@ void StageManager::PreStage()
     if (GameDataManager* data = GameDataManager::Instance()) {
         data->SaveStageNo(_stageNo);
     }
-    ReloadActiveScene();
-}
-
-void StageManager::ReloadActiveScene()
-{
-    engine::SceneManager* scenes = engine::SceneManager::Current();
-    if (!scenes || !scenes->ActiveScene()) {
-        return;
-    }
-    (void)scenes->LoadSceneAsync(scenes->ActiveScene()->Name(), engine::LoadSceneMode::Single);
+    Util::ReloadActiveScene();
 }
 
 void StageManager::DumpState(nlohmann::json& out) const

@@ -12,7 +12,7 @@
 #include "game/core/IGamePhaseController.h"
 #include "game/core/IGamePhasePresenter.h"
 #include "game/core/StagePresenter.h"
-#include "game/debug/IStageStepper.h"
+#include "game/core/IStageStepper.h"
 
 namespace PEL::Presenter {
 
@@ -21,7 +21,7 @@ class CreateDrawMesh;
 /// The stage loop of the game scene: shows the stage named by the stored stage number, starts the
 /// drawing, turns the finished stroke into play, clears the stage after 7 s of survival, paces the
 /// result screens and moves to the next or previous stage by storing its number and reloading.
-class StageManager final : public engine::Component, public Hacking::IStageStepper {
+class StageManager final : public engine::Component, public IStageStepper {
 public:
     /// Survival time after which a stage still being played is cleared (scaled seconds).
     static constexpr float kClearDelay = 7.0f;
@@ -65,7 +65,6 @@ private:
     static void StopDrawnObject();
     /// The stored number as the list can show it (see OnCreate).
     std::int32_t UsableStageNo(std::int32_t stored) const;
-    static void ReloadActiveScene();
 
     std::shared_ptr<GPM::IGamePhasePresenter> _gamePhasePresenter;
     std::shared_ptr<GPM::IGamePhaseController> _gamePhaseController;

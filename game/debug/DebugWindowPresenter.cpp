@@ -9,8 +9,8 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/Button.h"
 #include "game/core/GameSettings.h"
-#include "game/debug/IStageStepper.h"
-#include "game/debug/ListenUntilDestroyed.h"
+#include "game/core/IStageStepper.h"
+#include "engine/rx/ListenUntilDestroyed.h"
 
 namespace Hacking::Presenter {
 
@@ -27,20 +27,20 @@ void DebugWindowPresenter::OnCreate()
 
     // The stage loop: the first component of the loaded scenes that steps stages.
     engine::SceneManager& scenes = gameObject().GetScene().Manager();
-    if (IStageStepper* stepper = scenes.FindFirst<IStageStepper>()) {
+    if (PEL::Presenter::IStageStepper* stepper = scenes.FindFirst<PEL::Presenter::IStageStepper>()) {
         _stageManager = engine::Handle<engine::Component>(dynamic_cast<engine::Component*>(stepper));
     } else {
         engine::Log::Warning("DebugWindowPresenter: no stage loop in the loaded scenes; the stage buttons do nothing");
     }
 
     if (engine::Button* open = _openWindowButton.Get()) {
-        Hacking::ListenUntilDestroyed(*this, *open, &engine::Button::OnClick, [this] { Open(); });
+        engine::ListenUntilDestroyed(*this, *open, &engine::Button::OnClick, [this] { Open(); });
     }
     if (engine::Button* next = _nextStageButton.Get()) {
-        Hacking::ListenUntilDestroyed(*this, *next, &engine::Button::OnClick, [this] { NextStage(); });
+        engine::ListenUntilDestroyed(*this, *next, &engine::Button::OnClick, [this] { NextStage(); });
     }
     if (engine::Button* previous = _preStageButton.Get()) {
-        Hacking::ListenUntilDestroyed(*this, *previous, &engine::Button::OnClick, [this] { PreStage(); });
+        engine::ListenUntilDestroyed(*this, *previous, &engine::Button::OnClick, [this] { PreStage(); });
     }
 }
 
@@ -67,21 +67,21 @@ void DebugWindowPresenter::Open()
 
 void DebugWindowPresenter::NextStage()
 {
-    if (IStageStepper* stepper = StageManager()) {
+    if (PEL::Presenter::IStageStepper* stepper = StageManager()) {
         stepper->NextStage();
     }
 }
 
 void DebugWindowPresenter::PreStage()
 {
-    if (IStageStepper* stepper = StageManager()) {
+    if (PEL::Presenter::IStageStepper* stepper = StageManager()) {
         stepper->PreStage();
     }
 }
 
-IStageStepper* DebugWindowPresenter::StageManager() const
+PEL::Presenter::IStageStepper* DebugWindowPresenter::StageManager() const
 {
-    return dynamic_cast<IStageStepper*>(_stageManager.Get());
+    return dynamic_cast<PEL::Presenter::IStageStepper*>(_stageManager.Get());
 }
 
 std::vector<engine::GameObject*> DebugWindowPresenter::OpenWindows() const

@@ -12,7 +12,7 @@ class GameObject;
 class Transform;
 } // namespace engine
 
-namespace Hacking {
+namespace PEL::Presenter {
 class IStageStepper;
 }
 
@@ -52,7 +52,7 @@ private:
     void NextStage();
     void PreStage();
     /// The stage loop found at creation, while it lives.
-    IStageStepper* StageManager() const;
+    PEL::Presenter::IStageStepper* StageManager() const;
 
     std::weak_ptr<engine::Container> _diContainer;
     engine::Handle<engine::Component> _stageManager;

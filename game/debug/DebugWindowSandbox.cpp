@@ -19,14 +19,15 @@
 #include "game/core/GameSettings.h"
 #include "game/core/GamePhaseDomain.h"
 #include "game/debug/DebugControls.h"
-#include "game/debug/IStageStepper.h"
+#include "game/core/IStageStepper.h"
 #include "game/flow/EngineStore.h"
+#include "game/flow/StoredKeys.h"
 
 namespace Hacking {
 namespace {
 
 /// The stored stage number, as the game keeps it.
-constexpr const char* kStageNoKey = "StageNo";
+constexpr std::string_view kStageNoKey = SDM::StoredKeys::StageNo;
 /// Stages of the stand-in loop: enough to see the wrap-around.
 constexpr int kSandboxStageCount = 5;
 
@@ -42,9 +43,9 @@ public:
 };
 
 /// A stand-in for the game's stage loop: steps the stored stage number and reloads.
-class SandboxStageStepper final : public engine::Component, public IStageStepper {
+class SandboxStageStepper final : public engine::Component, public PEL::Presenter::IStageStepper {
 public:
-    static int StoredStage() { return std::clamp(SDM::EngineStore().GetInt(kStageNoKey, 1), 1, kSandboxStageCount); }
+    static int StoredStage() { return std::clamp(SDM::EngineStore().GetInt(kStageNoKey, SDM::StoredKeys::StageNoDefault), 1, kSandboxStageCount); }
 
     void NextStage() override { Store(StoredStage() % kSandboxStageCount + 1); }
     void PreStage() override { Store(std::max(1, StoredStage() - 1)); }

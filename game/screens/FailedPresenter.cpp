@@ -1,6 +1,6 @@
 #include "game/screens/FailedPresenter.h"
 
-#include "game/screens/ActiveSceneReload.h"
+#include "game/core/ActiveSceneReload.h"
 
 namespace PEL::Presenter {
 

@@ -6,7 +6,7 @@
 #include "engine/platform/Log.h"
 #include "engine/rx/Disposable.h"
 #include "engine/scene/GameObject.h"
-#include "game/screens/ActiveSceneReload.h"
+#include "game/core/ActiveSceneReload.h"
 #include "game/screens/OnClickAsObservable.h"
 
 namespace PEL::Presenter {

@@ -19,7 +19,7 @@
 #include "game/debug/DebugWindowPresenter.h"
 #include "game/debug/DebugWindowTemplate.h"
 #include "game/debug/DebugWindowUiPresenter.h"
-#include "game/debug/IStageStepper.h"
+#include "game/core/IStageStepper.h"
 #include "tests/engine/prefs/TempDataFolder.h"
 #include "tests/support/TestSupport.h"
 
@@ -33,7 +33,7 @@ constexpr const char* kControls = "DebugCanvas/DebugControls/";
 constexpr const char* kWindowParent = "DebugCanvas/DebugControls/DebugWindowParent";
 
 /// Records the stage buttons' calls.
-class RecordingStepper final : public engine::Component, public Hacking::IStageStepper {
+class RecordingStepper final : public engine::Component, public PEL::Presenter::IStageStepper {
 public:
     explicit RecordingStepper(test::CallRecorder& calls) : _calls(calls) {}
     void NextStage() override { _calls.Add("NextStage"); }

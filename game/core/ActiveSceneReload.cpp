@@ -1,4 +1,4 @@
-#include "game/screens/ActiveSceneReload.h"
+#include "game/core/ActiveSceneReload.h"
 
 #include <string>
 
@@ -12,7 +12,7 @@ void ReloadActiveScene()
     engine::SceneManager* scenes = engine::SceneManager::Current();
     engine::Scene* active = scenes ? scenes->ActiveScene() : nullptr;
     if (!active) {
-        engine::Log::Error("No active scene to reload");
+        engine::Log::Error("No active scene to reload; the stage stays as it is");
         return;
     }
     const std::string name = active->Name();
