@@ -1,5 +1,6 @@
 #include "game/boot/DefaultDialogTemplate.h"
 
+#include "engine/rx/ListenUntilDestroyed.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -80,17 +81,8 @@ engine::GameObject& BuildDefaultDialog(engine::Scene& scene)
     engine::RichLabel& agreeText = AddAnswerButton(window, "Agree", 210.0f, "Agree", agree);
 
     dialog.SetLabels(&message, &developer, &disagreeText, &agreeText);
-    const engine::Handle<DefaultDialog> handle(dialog);
-    disagree->OnClick().Add([handle] {
-        if (DefaultDialog* target = handle.Get()) {
-            target->OnDisagree();
-        }
-    });
-    agree->OnClick().Add([handle] {
-        if (DefaultDialog* target = handle.Get()) {
-            target->OnAgree();
-        }
-    });
+    (void)engine::ListenUntilDestroyed(dialog, *disagree, &engine::Button::OnClick, [&dialog] { dialog.OnDisagree(); });
+    (void)engine::ListenUntilDestroyed(dialog, *agree, &engine::Button::OnClick, [&dialog] { dialog.OnAgree(); });
     return root;
 }
 

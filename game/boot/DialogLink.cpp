@@ -4,6 +4,7 @@
 
 #include "engine/platform/Log.h"
 #include "engine/platform/UrlOpener.h"
+#include "engine/rx/ListenUntilDestroyed.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/RichLabel.h"
 
@@ -16,17 +17,9 @@ void DialogLink::OnCreate()
         engine::Log::Error("DialogLink on \"" + gameObject().Path() + "\" has no rich-text label to take links from");
         return;
     }
-    _label = label;
     // The UI system finds the link under the pointer, on the label's canvas, at press and release.
-    _subscription = label->OnLinkClicked().Add([this](const std::string& link) { OnLinkClicked(link); });
-}
-
-void DialogLink::OnDestroy()
-{
-    if (auto* label = _label.Get(); label != nullptr && _subscription != 0) {
-        label->OnLinkClicked().Remove(_subscription);
-    }
-    _subscription = 0;
+    (void)engine::ListenUntilDestroyed(*this, *label, &engine::RichLabel::OnLinkClicked,
+                                       [this](const std::string& link) { OnLinkClicked(link); });
 }
 
 void DialogLink::OnLinkClicked(const std::string& link)

@@ -1,11 +1,8 @@
 #pragma once
 
-#include "engine/scene/Component.h"
-#include "engine/scene/Object.h"
+#include <string>
 
-namespace engine {
-class RichLabel;
-}
+#include "engine/scene/Component.h"
 
 namespace QV::QVL {
 
@@ -14,7 +11,6 @@ namespace QV::QVL {
 class DialogLink : public engine::Component {
 public:
     void OnCreate() override;
-    void OnDestroy() override;
 
     /// The link was clicked (also for tests): opens it if it is an http or https URL.
     void OnLinkClicked(const std::string& link);
@@ -24,8 +20,6 @@ public:
     void DumpState(nlohmann::json& out) const override;
 
 private:
-    engine::Handle<engine::RichLabel> _label;
-    int _subscription = 0;
     int _openedCount = 0;
 };
 

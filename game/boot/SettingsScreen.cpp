@@ -1,5 +1,6 @@
 #include "game/boot/SettingsScreen.h"
 
+#include "engine/rx/ListenUntilDestroyed.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
@@ -52,32 +53,23 @@ engine::GameObject& BuildSettingsScreen(engine::Scene& scene, std::function<void
     engine::Button& close = engine::UiFactory::TextButton(panel, "Close", {0.5f, 0.0f}, {0.0f, 140.0f},
                                                           {360.0f, 120.0f}, "Close", 44.0f, kButton);
 
-    const engine::Handle<QV::QVL::ApproveTrackingButton> approveHandle(approve);
-    const engine::Handle<engine::GameObject> panelHandle(panel);
-    toggleButton.OnClick().Add([approveHandle] {
-        if (auto* target = approveHandle.Get()) {
-            target->OnClick();
-        }
-    });
-    open.OnClick().Add([panelHandle, approveHandle, onShown] {
-        auto* target = panelHandle.Get();
-        if (!target || target->ActiveSelf()) {
+    // The switch's component lives on the panel: the panel's buttons end with it.
+    (void)engine::ListenUntilDestroyed(approve, toggleButton, &engine::Button::OnClick, [&approve] { approve.OnClick(); });
+    (void)engine::ListenUntilDestroyed(approve, open, &engine::Button::OnClick, [&panel, &approve, onShown] {
+        if (panel.ActiveSelf()) {
             return;
         }
-        target->SetActive(true);
+        panel.SetActive(true);
         if (onShown) {
             onShown(true);
         }
-        if (auto* toggle = approveHandle.Get()) {
-            toggle->OnCheckDisplay();
-        }
+        approve.OnCheckDisplay();
     });
-    close.OnClick().Add([panelHandle, onShown] {
-        auto* target = panelHandle.Get();
-        if (!target || !target->ActiveSelf()) {
+    (void)engine::ListenUntilDestroyed(approve, close, &engine::Button::OnClick, [&panel, onShown] {
+        if (!panel.ActiveSelf()) {
             return;
         }
-        target->SetActive(false);
+        panel.SetActive(false);
         if (onShown) {
             onShown(false);
         }

@@ -1,5 +1,6 @@
 #include "game/debug/DebugControls.h"
 
+#include "engine/rx/ListenUntilDestroyed.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Button.h"
@@ -52,7 +53,7 @@ Presenter::DebugWindowPresenter* AddDebugControls(engine::Scene& scene, engine::
     // Folded away until the small button is pressed: the game's screen stays clear.
     buttons.SetActive(false);
     const engine::Handle<engine::GameObject> folded(buttons);
-    toggle.OnClick().Add([folded] {
+    (void)engine::ListenUntilDestroyed(presenter, toggle, &engine::Button::OnClick, [folded] {
         if (engine::GameObject* panel = folded.Get()) {
             panel->SetActive(!panel->ActiveSelf());
         }

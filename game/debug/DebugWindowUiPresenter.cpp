@@ -13,26 +13,14 @@
 #include "engine/ui/Label.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Toggle.h"
+#include "game/core/ActiveSceneReload.h"
 #include "game/core/GameSettings.h"
 #include "game/core/IGamePhaseController.h"
 #include "game/core/PelorinGamePhase.h"
-#include "game/debug/ListenUntilDestroyed.h"
+#include "engine/rx/ListenUntilDestroyed.h"
 #include "game/flow/EngineStore.h"
 
 namespace PEL::Presenter {
-namespace {
-
-/// Requests a replacing load of the active scene at the end of the frame.
-void ReloadActiveScene()
-{
-    engine::SceneManager& scenes = engine::Engine::Current().Scenes();
-    if (engine::Scene* active = scenes.ActiveScene()) {
-        (void)scenes.LoadSceneAsync(active->Name(), engine::LoadSceneMode::Single);
-    }
-}
-
-} // namespace
-
 void DebugWindowUiPresenter::OnInject(engine::Container& container)
 {
     _gamePhaseController = container.Resolve<GPM::IGamePhaseController>();
@@ -68,12 +56,12 @@ void DebugWindowUiPresenter::InitOkButton()
         ReportMissing("_okButton");
         return;
     }
-    Hacking::ListenUntilDestroyed(*this, *button, &engine::Button::OnClick, [this] {
+    engine::ListenUntilDestroyed(*this, *button, &engine::Button::OnClick, [this] {
         engine::Engine::Current().SetTimeScale(1.0);
         if (_gamePhaseController) {
             _gamePhaseController->SetPhase(Definition::PelorinGamePhase::WaitStart);
         }
-        ReloadActiveScene();
+        Util::ReloadActiveScene();
         engine::Destroy(gameObject());
     });
 }
@@ -85,7 +73,7 @@ void DebugWindowUiPresenter::InitCloseButton()
         ReportMissing("_closeButton");
         return;
     }
-    Hacking::ListenUntilDestroyed(*this, *button, &engine::Button::OnClick, [this] {
+    engine::ListenUntilDestroyed(*this, *button, &engine::Button::OnClick, [this] {
         engine::Engine::Current().SetTimeScale(1.0);
         engine::Destroy(gameObject());
     });
@@ -98,7 +86,7 @@ void DebugWindowUiPresenter::InitDataClearButton()
         ReportMissing("_dataClearButton");
         return;
     }
-    Hacking::ListenUntilDestroyed(*this, *button, &engine::Button::OnClick, [this] { DataReset(); });
+    engine::ListenUntilDestroyed(*this, *button, &engine::Button::OnClick, [this] { DataReset(); });
 }
 
 void DebugWindowUiPresenter::InitFingerToggle() { InitToggle(_fingerToggle, Core::GameSettings::UseFingerPoint); }
@@ -123,7 +111,7 @@ void DebugWindowUiPresenter::InitToggle(const engine::Handle<engine::Toggle>& ha
         return;
     }
     toggle->SetIsOn(setting);
-    Hacking::ListenUntilDestroyed(*this, *toggle, &engine::Toggle::OnValueChanged,
+    engine::ListenUntilDestroyed(*this, *toggle, &engine::Toggle::OnValueChanged,
                                   [&setting](bool on) { setting = on; });
 }
 
@@ -142,7 +130,7 @@ void DebugWindowUiPresenter::InitSlider(const engine::Handle<engine::Slider>& sl
     // Without notifying: the slider's range may clamp what it shows, but opening the window
     // alone must not change a setting.
     slider->SetValueWithoutNotify(setting);
-    Hacking::ListenUntilDestroyed(*this, *slider, &engine::Slider::OnValueChanged,
+    engine::ListenUntilDestroyed(*this, *slider, &engine::Slider::OnValueChanged,
                                   [&setting, labelHandle](float value) {
                                       setting = value;
                                       if (engine::Label* label = labelHandle.Get()) {
@@ -160,7 +148,7 @@ void DebugWindowUiPresenter::DataReset()
     // old values again. A failed save is logged by the store and stays pending.
     (void)store.Save();
     engine::Log::Info("DebugWindow: every stored value was deleted");
-    ReloadActiveScene();
+    Util::ReloadActiveScene();
 }
 
 void DebugWindowUiPresenter::ReportMissing(const char* name)

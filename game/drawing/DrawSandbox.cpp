@@ -12,6 +12,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/rx/ListenUntilDestroyed.h"
 #include "engine/render/PrimitiveMesh.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/SceneManager.h"
@@ -186,17 +187,14 @@ void BuildSandbox(engine::Scene& scene)
     line.gameObject().AddComponent<SandboxSettingsLine>(engine::Handle<CreateDrawMesh>(drawer),
                                                          engine::Handle<engine::Label>(line));
 
-    const engine::Handle<CreateDrawMesh> drawerHandle(drawer);
     const glm::vec4 buttonColor{0.24f, 0.36f, 0.58f, 1.0f};
     auto addButton = [&](const std::string& name, const std::string& caption, glm::vec2 position,
                          std::function<void(CreateDrawMesh&)> action) {
         engine::Button& button = engine::UiFactory::TextButton(panel, name, {0.5f, 0.5f}, position, {240.0f, 90.0f},
                                                                caption, 36.0f, buttonColor);
-        button.OnClick().Add([drawerHandle, action = std::move(action)] {
-            if (CreateDrawMesh* target = drawerHandle.Get()) {
-                action(*target);
-                Remember(*target);
-            }
+        (void)engine::ListenUntilDestroyed(drawer, button, &engine::Button::OnClick, [&drawer, action = std::move(action)] {
+            action(drawer);
+            Remember(drawer);
             Reload();
         });
     };

@@ -18,6 +18,7 @@
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/PrimitiveMesh.h"
+#include "engine/rx/ListenUntilDestroyed.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Label.h"
@@ -176,7 +177,6 @@ void Build(engine::Scene& scene)
     sandbox._camera = engine::Handle<engine::GameObject>(cameraObject);
     sandbox._animator = engine::Handle<engine::Animator>(player.animator);
     sandbox._grounder = engine::Handle<engine::Grounder>(player.grounder);
-    engine::Handle<PlayerSandboxPresenter> handle(sandbox);
 
     // The buttons along the bottom, the switches above them and the status line at the top.
     engine::GameObject& canvas = engine::UiFactory::Canvas(scene, "SandboxCanvas");
@@ -188,16 +188,18 @@ void Build(engine::Scene& scene)
         glm::vec4 color;
         std::function<void()> action;
     };
+    // Every button lives only as long as the sandbox's director.
+    PlayerSandboxPresenter* s = &sandbox;
     const ButtonSpec buttons[] = {
-        {"Play", -390.0f, blue, [handle] { if (auto* s = handle.Get()) { s->SetPhase(PelorinGamePhase::Playing); } }},
-        {"GameOver", -130.0f, red, [handle] { if (auto* s = handle.Get()) { s->SetPhase(PelorinGamePhase::GameOver); } }},
-        {"Drop", 130.0f, blue, [handle] { if (auto* s = handle.Get()) { s->DropLine(); } }},
+        {"Play", -390.0f, blue, [s] { s->SetPhase(PelorinGamePhase::Playing); }},
+        {"GameOver", -130.0f, red, [s] { s->SetPhase(PelorinGamePhase::GameOver); }},
+        {"Drop", 130.0f, blue, [s] { s->DropLine(); }},
         {"Reload", 390.0f, blue, [] { Reload(); }},
     };
     for (const ButtonSpec& entry : buttons) {
         engine::Button& button = engine::UiFactory::TextButton(canvas, entry.name, {0.5f, 0.0f}, {entry.x, 130.0f},
                                                                {240.0f, 120.0f}, entry.name, 44.0f, entry.color);
-        button.OnClick().Add(entry.action);
+        (void)engine::ListenUntilDestroyed(sandbox, button, &engine::Button::OnClick, entry.action);
     }
     engine::Toggle& jump = engine::UiFactory::Switch(canvas, "Jump", {0.5f, 0.0f}, {-200.0f, 280.0f}, 80.0f,
                                                      "Jump mode", 40.0f, Core::GameSettings::Jump);

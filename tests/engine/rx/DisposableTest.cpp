@@ -6,6 +6,7 @@
 
 #include "engine/rx/CompositeDisposable.h"
 #include "engine/rx/EveryUpdate.h"
+#include "engine/rx/ListenUntilDestroyed.h"
 #include "engine/rx/LiveSubscriptionCount.h"
 #include "engine/rx/ReactiveProperty.h"
 #include "engine/rx/Subject.h"
@@ -230,3 +231,55 @@ TEST_F(LifetimeTest, LiveCountReturnsToItsBaselineWhicheverWayASubscriptionEnds)
 }
 
 } // namespace
+
+/// A component with a callback list, as buttons and labels have.
+class Source : public engine::Component {
+public:
+    engine::CallbackList<int>& Changed() { return _changed; }
+
+private:
+    engine::CallbackList<int> _changed;
+};
+
+TEST_F(LifetimeTest, ListenerLeavesTheSourceWhenItsOwnerGoes)
+{
+    Source& source = scene.CreateObject("source").AddComponent<Source>();
+    Owner& owner = MakeOwner("owner");
+    std::vector<int> seen;
+    Disposable listening = engine::ListenUntilDestroyed(owner, source, &Source::Changed, [&](int v) { seen.push_back(v); });
+    source.Changed().Invoke(1);
+    EXPECT_EQ(source.Changed().Count(), 1u);
+
+    engine::Destroy(owner);
+    source.Changed().Invoke(2); // the owner is still there until the end of the frame
+    context.Step(1);
+    source.Changed().Invoke(3);
+    EXPECT_EQ(seen, (std::vector<int>{1, 2}));
+    EXPECT_EQ(source.Changed().Count(), 0u) << "a long-lived source keeps no entry of a gone owner";
+    EXPECT_TRUE(listening.IsDisposed());
+}
+
+TEST_F(LifetimeTest, ListenerWhoseSourceGoesFirstOrThatIsDisposedEarly)
+{
+    // The source goes first: the owner's later end touches nothing (asan watches).
+    Source& doomed = scene.CreateObject("doomed").AddComponent<Source>();
+    Owner& owner = MakeOwner("owner");
+    (void)engine::ListenUntilDestroyed(owner, doomed, &Source::Changed, [](int) {});
+    engine::Destroy(doomed.gameObject());
+    context.Step(1);
+    engine::Destroy(owner);
+    context.Step(1);
+
+    // Disposed early: off the list at once, and nothing left on the owner that holds it.
+    Source& source = scene.CreateObject("source").AddComponent<Source>();
+    Owner& keeper = MakeOwner("keeper");
+    int calls = 0;
+    Disposable listening = engine::ListenUntilDestroyed(keeper, source, &Source::Changed, [&](int) { ++calls; });
+    std::weak_ptr<engine::rx::IDisposable> watch = listening.Shared();
+    listening.Dispose();
+    listening = {};
+    source.Changed().Invoke(1);
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(source.Changed().Count(), 0u);
+    EXPECT_TRUE(watch.expired());
+}
