@@ -223,20 +223,15 @@ void CreateDrawMesh::UpdateTouch()
             return;
         }
         // A paused stroke resumes only if the straight line from its last point to the pointer
-        // does not run into the ground first.
+        // does not run into the ground on the way.
         if (_isStop) {
-            const glm::vec3 w = WorldPoint(pointer.position);
             const glm::vec3 last = _positionList.empty() ? _prePosition : _positionList.back();
-            if (engine::PhysicsWorld* world = engine::PhysicsWorld::Current()) {
-                const glm::vec3 direction = w - last;
-                const auto hit = world->Raycast(last, direction, Distance(w, last));
-                if (hit && hit->collider && hit->collider->gameObject().CompareTag("Ground")) {
-                    if (!_groundStopTold && _mesh) {
-                        _groundStopTold = true;
-                        Refuse(StrokeRefusalReason::GroundStop, pointer.position, nullptr);
-                    }
-                    return;
+            if (GroundInTheWay(last, WorldPoint(pointer.position))) {
+                if (!_groundStopTold && _mesh) {
+                    _groundStopTold = true;
+                    Refuse(StrokeRefusalReason::GroundStop, pointer.position, nullptr);
                 }
+                return;
             }
             _isStop = false;
             _groundStopTold = false;
@@ -292,6 +287,23 @@ void CreateDrawMesh::Refuse(StrokeRefusalReason reason, glm::vec2 screen, engine
 bool CreateDrawMesh::CheckNgArea(glm::vec3 mousePosition) const
 {
     return NgAreaAt({mousePosition.x, mousePosition.y}) != nullptr;
+}
+
+bool CreateDrawMesh::GroundInTheWay(glm::vec3 from, glm::vec3 to) const
+{
+    engine::PhysicsWorld* world = engine::PhysicsWorld::Current();
+    if (!world) {
+        return false;
+    }
+    // Every collider on the way counts, not only the nearest: the ray starts on the surface of the
+    // stroke's own last segment collider, which a tube's ray meets first, and an NG area or an
+    // obstacle in front of a ground piece must not open the way through it either.
+    for (const engine::RaycastHit& hit : world->RaycastAll(from, to - from, Distance(to, from))) {
+        if (hit.collider && hit.collider->gameObject().CompareTag("Ground")) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // --- the start and the steps of a stroke --------------------------------------------------------

@@ -166,6 +166,9 @@ public:
     void UpdateTouch();
     /// Whether the main camera's screen ray through pixel `mousePosition` hits a layer-6 collider.
     bool CheckNgArea(glm::vec3 mousePosition) const;
+    /// Whether the straight way from world point `from` to `to` runs into a collider tagged
+    /// "Ground" (the ground stop of a paused stroke).
+    bool GroundInTheWay(glm::vec3 from, glm::vec3 to) const;
     /// Starts a stroke at world point `position` (refused after the finished stroke).
     void Down(glm::vec3 position);
     /// Resets the stroke buffers and records the first point.

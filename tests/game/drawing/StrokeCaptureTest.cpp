@@ -6,6 +6,16 @@
 namespace drawing_test {
 namespace {
 
+/// The path points of a dumped drawer as 2D points.
+std::vector<glm::vec2> PathOf(const nlohmann::json& drawerState)
+{
+    std::vector<glm::vec2> points;
+    for (const nlohmann::json& p : drawerState["_positionList"]) {
+        points.push_back({p[0].get<float>(), p[1].get<float>()});
+    }
+    return points;
+}
+
 /// The drawing scene with an NG area (layer 6) around (2, 0) and a ground (tag "Ground") whose
 /// top is at y = -2.5.
 class StrokeCapture : public DrawingScene {
@@ -18,14 +28,16 @@ protected:
     }
 
     /// The dumped path points as 2D points.
-    std::vector<glm::vec2> Path()
+    std::vector<glm::vec2> Path() { return PathOf(DrawerState()); }
+};
+
+/// A ground pillar (top at y = -1) under a band of NG area, a trigger, as a stage lays them out.
+class GroundStop : public DrawingScene {
+protected:
+    GroundStop(float ngAreaZ)
     {
-        std::vector<glm::vec2> points;
-        const nlohmann::json state = DrawerState();
-        for (const nlohmann::json& p : state["_positionList"]) {
-            points.push_back({p[0].get<float>(), p[1].get<float>()});
-        }
-        return points;
+        Box("Pillar", {-4.0f, -4.5f, 0.0f}, {2.6f, 7.0f, 2.0f}, 0, "Ground");
+        Box("NgBand", {0.0f, 0.4f, ngAreaZ}, {10.8f, 2.4f, 0.2f}, 6).GetComponent<engine::BoxCollider>()->SetTrigger(true);
     }
 };
 
@@ -144,6 +156,51 @@ TEST_F(StrokeCapture, TapsLeaveEmptyObjectsUnlessResetIsOn)
     EXPECT_EQ(DrawnObjects().size(), 1u);
     EXPECT_EQ(DrawerState()["_playCount"], 1);
 }
+
+/// A stroke drawn above the band and paused in it must not be carried into the pillar, whatever
+/// its line type, and whether the band lies behind the drawing plane (as in the stages) or in it.
+struct GroundStopParam {
+    LineType type;
+    float ngAreaZ;
+    const char* band;
+    friend void PrintTo(const GroundStopParam& p, std::ostream* os)
+    {
+        *os << CreateDrawMesh::LineTypeName(p.type) << ", NG band " << p.band;
+    }
+};
+
+class GroundStopCase : public GroundStop, public ::testing::WithParamInterface<GroundStopParam> {
+protected:
+    GroundStopCase() : GroundStop(GetParam().ngAreaZ) {}
+};
+
+TEST_P(GroundStopCase, APausedStrokeIsNotCarriedIntoTheGround)
+{
+    const LineType type = GetParam().type;
+    // Tubes carry their segment colliders, as in the game.
+    Configure(type, 0.22f, type != LineType::Line2D);
+
+    Play({{S::Down, {-1, 2.5f}}, {S::Held, {-2, 2.5f}}, {S::Held, {-3.5f, 2.5f}},
+          {S::Held, {-3.2f, 0.4f}},                       // into the band: paused
+          {S::Held, {-3, -2.5f}}, {S::Held, {-3, -3.5f}}, // inside the pillar: stays paused
+          {S::Held, {-1.5f, -2}}, {S::Up, {-1.5f, -2}}}); // beside it: the way is clear
+    ExpectPath(PathOf(DrawerState()), {{-1, 2.5f}, {-2, 2.5f}, {-3.5f, 2.5f}, {-1.5f, -2}}, "path");
+    const nlohmann::json state = DrawerState();
+    EXPECT_EQ(state["_playCount"], 1);
+    EXPECT_EQ(state["_isStop"], false);
+}
+
+INSTANTIATE_TEST_SUITE_P(LineTypesAndBands, GroundStopCase,
+                         ::testing::Values(GroundStopParam{LineType::Line2D, 1.15f, "Behind"},
+                                           GroundStopParam{LineType::Circle3D, 1.15f, "Behind"},
+                                           GroundStopParam{LineType::Square3D, 1.15f, "Behind"},
+                                           GroundStopParam{LineType::Line2D, 0.0f, "InTheDrawingPlane"},
+                                           GroundStopParam{LineType::Circle3D, 0.0f, "InTheDrawingPlane"},
+                                           GroundStopParam{LineType::Square3D, 0.0f, "InTheDrawingPlane"}),
+                         [](const ::testing::TestParamInfo<GroundStopParam>& info) {
+                             return std::string(CreateDrawMesh::LineTypeName(info.param.type)) + "_Band" +
+                                    info.param.band;
+                         });
 
 } // namespace
 } // namespace drawing_test
