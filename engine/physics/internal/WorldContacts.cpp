@@ -98,18 +98,22 @@ void WorldImpl::FindContacts()
         }
         const Candidate& pair = _candidates[begin];
         const bool trigger = pair.a->trigger || pair.b->trigger;
-        const bool wasTouching = std::binary_search(_touching.begin(), _touching.end(), pair.key);
-        // Once touching, a pair stays so while Bullet keeps any point for it (no flicker at the edge).
-        const bool touching = wasTouching || nearest < (trigger ? kTriggerEnterDistance : kCollisionEnterDistance);
-        if (touching) {
-            _touchingNext.push_back(pair.key);
-        }
         const BodyBinding* bodyA = pair.a->body;
         const BodyBinding* bodyB = pair.b->body;
         // Collisions need a moving body on one side; triggers need a body on one side.
         const bool reported = trigger ? (bodyA || bodyB)
                                       : ((bodyA && bodyA->IsDynamic()) || (bodyB && bodyB->IsDynamic()));
-        if (touching && !wasTouching && reported) {
+        // Only a pair that counts is remembered as touching: a kinematic body resting in a static
+        // collider is not, so the step at which the body turns dynamic (or gets a body at all)
+        // reports the contact once, as if it had just begun.
+        const bool wasTouching = std::binary_search(_touching.begin(), _touching.end(), pair.key);
+        // Once touching, a pair stays so while Bullet keeps any point for it (no flicker at the edge).
+        const bool touching =
+            reported && (wasTouching || nearest < (trigger ? kTriggerEnterDistance : kCollisionEnterDistance));
+        if (touching) {
+            _touchingNext.push_back(pair.key);
+        }
+        if (touching && !wasTouching) {
             Event event;
             event.a = Handle<Collider>(pair.a->collider);
             event.b = Handle<Collider>(pair.b->collider);

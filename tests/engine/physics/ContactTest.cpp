@@ -245,6 +245,59 @@ TEST_F(ContactTest, StaticAndKinematicContactsAreNotCollisions)
     EXPECT_TRUE(groundLog.collisions.empty());
 }
 
+TEST_F(ContactTest, AContactThatStartsToCountIsReportedOnce)
+{
+    // A sphere (the character's head) hangs kinematic inside a box (a drawn segment) for a while,
+    // where nothing is reported; then one side turns dynamic, and the contact is new to both.
+    enum class Change { HeadTurnsDynamic, BoxGetsADynamicBody, KinematicBoxTurnsDynamic };
+    struct Case {
+        const char* name;
+        Change change;
+    };
+    const Case cases[] = {
+        {"the head's body turns dynamic inside a static box", Change::HeadTurnsDynamic},
+        {"the static box gets a dynamic body", Change::BoxGetsADynamicBody},
+        {"the box's kinematic body turns dynamic", Change::KinematicBoxTurnsDynamic},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::BoxCollider& box = StaticBox("Segment", {0.0f, 0.0f, 0.0f}, {2.0f, 0.4f, 2.0f});
+        auto& boxLog = box.gameObject().AddComponent<ContactRecorder>();
+        engine::Rigidbody* boxBody = nullptr;
+        if (c.change == Change::KinematicBoxTurnsDynamic) {
+            boxBody = &box.gameObject().AddComponent<engine::Rigidbody>();
+            boxBody->SetKinematic(true);
+        }
+        engine::GameObject& head = Object("Head", {0.0f, 0.3f, 0.0f});
+        head.AddComponent<engine::SphereCollider>().SetRadius(0.25f);
+        auto& headBody = head.AddComponent<engine::Rigidbody>();
+        headBody.SetKinematic(true);
+        auto& headLog = head.AddComponent<ContactRecorder>();
+        Steps(10);
+        EXPECT_TRUE(boxLog.collisions.empty());
+        EXPECT_TRUE(headLog.collisions.empty());
+
+        switch (c.change) {
+        case Change::HeadTurnsDynamic:
+            headBody.SetKinematic(false);
+            break;
+        case Change::BoxGetsADynamicBody:
+            box.gameObject().AddComponent<engine::Rigidbody>();
+            break;
+        case Change::KinematicBoxTurnsDynamic:
+            boxBody->SetKinematic(false);
+            break;
+        }
+        Steps(10);
+        EXPECT_EQ(boxLog.collisions.size(), 1u);
+        EXPECT_EQ(headLog.collisions.size(), 1u);
+
+        engine::Destroy(box.gameObject());
+        engine::Destroy(head);
+        Steps(1);
+    }
+}
+
 TEST_F(ContactTest, RemovingAColliderMidContactIsSafe)
 {
     const engine::Handle<engine::BoxCollider> ground(Ground());

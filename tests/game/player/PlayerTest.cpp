@@ -13,15 +13,18 @@
 #include "game/core/GamePhaseDomain.h"
 #include "game/core/GameSettings.h"
 #include "game/core/PelorinGamePhase.h"
+#include "game/drawing/CreateDrawMesh.h"
 #include "game/player/CreatePlayer.h"
 #include "game/player/HeadColliderPresenter.h"
 #include "game/player/PlayerPresenter.h"
+#include "tests/game/GameSceneFixture.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
 
 using PEL::Definition::PelorinGamePhase;
 using PEL::Presenter::PlayerParts;
+using test::GameSceneFixture;
 
 constexpr glm::vec3 kStart{1.0f, 2.0f, 0.0f};
 
@@ -208,6 +211,30 @@ TEST_F(PlayerFixture, DelayMethodCountsFrames)
     parts.presenter->DelayMethod(3, [&] { calls.push_back(context.GetClock().frameCount); });
     context.Step(5);
     EXPECT_EQ(calls, (std::vector<std::int64_t>{-1, from + 3}));
+}
+
+/// In the game: a stroke drawn through the head of the hanging character ends the stage when it
+/// is released, although the two met while neither could move.
+TEST_F(GameSceneFixture, AStrokeThroughTheHangingHeadEndsTheStageAtRelease)
+{
+    Load(1);
+    context.Step(2);
+    auto* head = context.Scenes().FindFirst<PEL::Presenter::HeadColliderPresenter>();
+    auto* drawer = context.Scenes().FindFirst<PEL::Presenter::CreateDrawMesh>();
+    ASSERT_TRUE(head && drawer);
+    const glm::vec3 at = head->transform().Position();
+    drawer->Down(at - glm::vec3(1.5f, 0.0f, 0.0f));
+    drawer->Stay(at);
+    drawer->Stay(at + glm::vec3(1.5f, 0.0f, 0.0f));
+    context.Step(10);
+    RecordPhases();
+
+    drawer->Up();
+    context.StepSeconds(0.5);
+    const auto playing = Find(PelorinGamePhase::Playing);
+    const auto lost = Find(PelorinGamePhase::GameOver);
+    ASSERT_TRUE(playing && lost);
+    EXPECT_LE(lost->frame - playing->frame, 2);
 }
 
 } // namespace
