@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -11,12 +12,16 @@
 
 #include "app/DemoScene.h"
 #include "app/RunDriver.h"
+#include "engine/audio/Audio.h"
+#include "engine/audio/SdlAudioOutput.h"
 #include "engine/input/ReplayScript.h"
 #include "engine/input/ScriptedPointerSource.h"
 #include "engine/loop/Engine.h"
 #include "engine/loop/HeadlessDriver.h"
 #include "engine/net/HttpRequest.h"
 #include "engine/platform/EventsFile.h"
+#include "engine/platform/Haptics.h"
+#include "engine/platform/SdlHaptics.h"
 #include "engine/platform/LaunchUrl.h"
 #include "engine/platform/PluginBridge.h"
 #include "engine/platform/SdkCallLog.h"
@@ -46,6 +51,7 @@
 #include "game/play/LavaSurface.h"
 #include "game/core/GameProject.h"
 #include "game/core/StageFile.h"
+#include "game/sound/SoundSwitches.h"
 
 namespace app {
 namespace {
@@ -66,6 +72,18 @@ glm::vec2 WorldToScreen(glm::vec2 world)
     }
     engine::Log::Warning("Replay: no main camera to place a world point; it is used as pixels");
     return world;
+}
+
+/// A window run plays its sound on the default device; an offscreen run only when SDL_AUDIODRIVER
+/// names a driver that goes somewhere (disk: the mix is written to SDL_DISKAUDIOFILE); a headless
+/// run never opens one.
+bool WantsSoundDevice(RunMode mode)
+{
+    if (mode == RunMode::Window) {
+        return true;
+    }
+    const char* driver = mode == RunMode::Offscreen ? std::getenv("SDL_AUDIODRIVER") : nullptr;
+    return driver && *driver && std::string_view(driver) != "dummy";
 }
 
 bool WriteDump(const std::string& path, engine::Engine& engine)
@@ -207,6 +225,43 @@ int Application::Run()
         engine::Log::Warning("--screenshot is ignored in headless mode: nothing is drawn");
     }
 
+    // Sound and vibration. Every run lists the sounds it starts in the events file; only a run
+    // with a device makes them (on another thread, while the first frames run).
+    engine::Audio audio;
+    engine::Audio::SetCurrent(&audio);
+    std::unique_ptr<engine::SdlAudioOutput> soundOut;
+    if (WantsSoundDevice(_options.mode)) {
+        soundOut = std::make_unique<engine::SdlAudioOutput>(audio.GetMixer());
+        std::string error;
+        if (soundOut->Open(&error)) {
+            audio.SetOutputActive(true);
+        } else {
+            engine::Log::Info("The game runs silent: " + error);
+            soundOut.reset();
+        }
+    }
+    std::unique_ptr<engine::SdlHaptics> haptics;
+    if (_options.mode == RunMode::Window) {
+        haptics = engine::SdlHaptics::Open();
+        engine::Haptics::SetDevice(haptics.get());
+    }
+    const int soundPause = engine.PauseChanged().Add([&soundOut](bool paused) {
+        if (soundOut) {
+            soundOut->SetPaused(paused);
+        }
+    });
+    // However the run ends, nothing is left pointing at these.
+    struct SoundCleanup {
+        engine::Engine& engine;
+        int pause;
+        ~SoundCleanup()
+        {
+            engine.PauseChanged().Remove(pause);
+            engine::Haptics::SetDevice(nullptr);
+        }
+    } soundCleanup{engine, soundPause};
+    PEL::Sound::GameAudioSession gameAudio(audio, audio.OutputActive());
+
     // The UI lays out in the drawable's pixels (1080x1920 headless), handles the pointer once a
     // frame and is drawn over every camera.
     engine::UiScreen::SetSource([] { return glm::ivec2(engine::Screen::Width(), engine::Screen::Height()); });
@@ -301,6 +356,7 @@ int Application::Run()
             }
         }
         upcoming = activeName();
+        audio.Update();
         if (_frameObserver) {
             _frameObserver(engine);
         }
@@ -347,6 +403,7 @@ int Application::Run()
     }
 
     engine.Shutdown();
+    soundOut.reset();
     engine.SetPhysics(nullptr);
     engine.SetPointerSource(nullptr);
     engine.SetRenderer(nullptr);

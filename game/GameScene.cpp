@@ -43,6 +43,7 @@
 #include "game/play/SmokeEffect.h"
 #include "game/player/CreatePlayer.h"
 #include "game/player/PlayerPresenter.h"
+#include "game/sound/SoundPresenter.h"
 #include "game/screens/GameOverlays.h"
 
 namespace game {
@@ -295,6 +296,12 @@ void BuildGameScene(engine::Scene& scene, const PEL::Data::StageList& stages)
     presenter._objSmokeEffect = PEL::Presenter::CreateSmokeEffect;
     presenter._playerPresenter = engine::Handle<PEL::Presenter::PlayerPresenter>(player.presenter);
     scene.CreateObject("MagmaSurface", &magma.transform()).AddComponent<PEL::Presenter::LavaSurface>();
+
+    // The sounds that follow the stroke, the character and the lava.
+    auto& sounds = scene.CreateObject("Sounds").AddComponent<PEL::Presenter::SoundPresenter>();
+    sounds._createDrawMesh = engine::Handle<PEL::Presenter::CreateDrawMesh>(drawer);
+    sounds._playerPresenter = engine::Handle<PEL::Presenter::PlayerPresenter>(player.presenter);
+    sounds._objMagma = engine::Handle<engine::GameObject>(magma);
 
     // Input: taps for the screens, and the finger that follows a held pointer when it is asked for.
     engine::GameObject& finger = scene.CreateObject("Finger");

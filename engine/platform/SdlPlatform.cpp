@@ -50,9 +50,10 @@ bool SdlPlatform::Init(const Options& options, std::string* error)
     }
     _mode = options.mode;
     if (_mode == Mode::Offscreen) {
-        // Real GL rendering with no display (Mesa through EGL), and no sound device.
+        // Real GL rendering with no display (Mesa through EGL), and no sound device unless one is
+        // asked for (SDL_AUDIODRIVER=disk writes the mix to a file).
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
     }
     // Touch arrives as finger events; mouse events made from it would press twice.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");

@@ -26,8 +26,8 @@ public:
     enum class Mode {
         /// A resizable portrait window, 1080x1920 scaled down to fit the desktop, vsync on.
         Window,
-        /// No display: SDL's offscreen driver (set explicitly, with the dummy audio driver), a
-        /// drawable of 1080x1920.
+        /// No display: SDL's offscreen driver (set explicitly, with the dummy audio driver unless
+        /// SDL_AUDIODRIVER names another), a drawable of 1080x1920.
         Offscreen,
     };
     struct Options {

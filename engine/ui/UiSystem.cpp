@@ -74,6 +74,24 @@ UiSystem::~UiSystem()
 
 UiSystem* UiSystem::Current() { return g_systems.empty() ? nullptr : g_systems.back(); }
 
+namespace {
+std::function<void(Selectable&)>& ClickObserver()
+{
+    static std::function<void(Selectable&)> observer;
+    return observer;
+}
+} // namespace
+
+void UiSystem::SetClickObserver(std::function<void(Selectable&)> observer) { ClickObserver() = std::move(observer); }
+
+void UiSystem::NotifyClick(Selectable& control)
+{
+    // Copied: the observer may replace itself.
+    if (std::function<void(Selectable&)> observer = ClickObserver()) {
+        observer(control);
+    }
+}
+
 std::vector<Canvas*> UiSystem::Canvases() const
 {
     std::vector<Canvas*> canvases;
@@ -185,6 +203,7 @@ void UiSystem::HandlePointer(const PointerState& pointer)
             if (pressed->IsInteractable()) {
                 pressed->OnPointerUp(position);
                 if (under == pressed) {
+                    NotifyClick(*pressed);
                     pressed->OnClicked();
                 }
             } else {
@@ -205,6 +224,7 @@ bool UiSystem::Click(GameObject& object)
     }
     for (Selectable* control : object.GetComponents<Selectable>()) {
         if (control->IsInteractable()) {
+            NotifyClick(*control);
             control->OnClicked();
             return true;
         }

@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,6 +48,9 @@ public:
 
     /// The most recently constructed live UI system, or nullptr.
     static UiSystem* Current();
+    /// Told of every click (real or scripted) just before the control handles it, for a sound
+    /// or a vibration that every control shares; empty: none. Process-wide.
+    static void SetClickObserver(std::function<void(Selectable&)> observer);
 
     /// Reads the engine's pointer once a frame (further calls in the same frame do nothing) and
     /// drives the controls: a press on an interactable control starts it (a slider takes the value
@@ -78,6 +82,7 @@ public:
 private:
     void HandlePointer(const PointerState& pointer);
     Selectable* ControlAt(glm::vec2 point, RichLabel** label, std::string* link) const;
+    static void NotifyClick(Selectable& control);
 
     Engine& _engine;
     int _everyFrameId = 0;

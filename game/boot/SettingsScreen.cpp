@@ -7,6 +7,7 @@
 #include "engine/ui/Label.h"
 #include "engine/ui/UiFactory.h"
 #include "game/boot/ApproveTrackingButton.h"
+#include "game/sound/SoundSwitches.h"
 
 namespace Boot {
 namespace {
@@ -25,6 +26,36 @@ engine::GameObject& Look(engine::GameObject& toggle, const char* name, const cha
     look.GetComponent<engine::Image>()->SetPointerTarget(false);
     engine::UiFactory::Text(look, "Label", {0.5f, 0.5f}, {0.0f, 0.0f}, {300.0f, 120.0f}, caption, 48.0f);
     return look;
+}
+
+/// A switch of the panel with its caption on the left, at `y` from the panel's centre: shows "ON"
+/// or "OFF" as `get` says, and a click hands the other value to `set`.
+void AddSwitch(engine::GameObject& panel, const char* name, const char* caption, float y, bool (*get)(),
+               void (*set)(bool))
+{
+    engine::GameObject& toggle =
+        engine::UiFactory::Panel(panel, name, {0.5f, 0.5f}, {220.0f, y}, {300.0f, 120.0f}, glm::vec4(0.0f));
+    engine::UiFactory::Text(toggle, "Caption", {0.5f, 0.5f}, {-420.0f, 0.0f}, {420.0f, 120.0f}, caption, 48.0f,
+                            glm::vec4(1.0f), engine::HorizontalAlign::Left);
+    engine::Button& button = toggle.AddComponent<engine::Button>();
+    engine::GameObject& on = Look(toggle, "On", "ON", kOn);
+    engine::GameObject& off = Look(toggle, "Off", "OFF", kOff);
+    const engine::Handle<engine::GameObject> onHandle(on);
+    const engine::Handle<engine::GameObject> offHandle(off);
+    auto show = [onHandle, offHandle](bool value) {
+        if (engine::GameObject* look = onHandle.Get()) {
+            look->SetActive(value);
+        }
+        if (engine::GameObject* look = offHandle.Get()) {
+            look->SetActive(!value);
+        }
+    };
+    show(get());
+    button.OnClick().Add([get, set, show] {
+        const bool value = !get();
+        set(value);
+        show(value);
+    });
 }
 
 } // namespace
@@ -49,6 +80,11 @@ engine::GameObject& BuildSettingsScreen(engine::Scene& scene, std::function<void
     engine::GameObject& on = Look(toggle, "On", "ON", kOn);
     engine::GameObject& off = Look(toggle, "Off", "OFF", kOff);
     approve.SetObjects(&on, &off, &toggle);
+
+    AddSwitch(panel, "SoundToggle", "Sound", -50.0f, &PEL::Sound::SoundSwitches::SoundOn,
+              &PEL::Sound::SoundSwitches::SetSoundOn);
+    AddSwitch(panel, "MusicToggle", "Music", -185.0f, &PEL::Sound::SoundSwitches::MusicOn,
+              &PEL::Sound::SoundSwitches::SetMusicOn);
 
     engine::Button& close = engine::UiFactory::TextButton(panel, "Close", {0.5f, 0.0f}, {0.0f, 140.0f},
                                                           {360.0f, 120.0f}, "Close", 44.0f, kButton);

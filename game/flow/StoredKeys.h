@@ -54,4 +54,14 @@ inline constexpr int TrackingApprovedDefault = 1;
 inline constexpr std::string_view ConsentDialogShown = "679881c151864ffaa8fd30e091aeebdb";
 inline constexpr int ConsentDialogShownDefault = 0;
 
+// The game's own settings, beside the keys above.
+
+/// Direct. Sound effects: 1 on, 0 off. Saved at once when the player flips the switch.
+inline constexpr std::string_view SoundOn = "PelorinSoundOn";
+inline constexpr int SoundOnDefault = 1;
+
+/// Direct. Music: 1 on, 0 off. Saved at once when the player flips the switch.
+inline constexpr std::string_view MusicOn = "PelorinMusicOn";
+inline constexpr int MusicOnDefault = 1;
+
 } // namespace SDM::StoredKeys

@@ -13,6 +13,7 @@
 #include "game/core/PelorinGamePhase.h"
 #include "game/core/StageManager.h"
 #include "game/player/PlayerPresenter.h"
+#include "game/sound/SoundCues.h"
 
 namespace PEL::Presenter {
 
@@ -87,6 +88,7 @@ void MagmaPresenter::OnTriggerEnter(engine::Collider& other)
     }
     if (_gamePhasePresenter && _gamePhaseController &&
         _gamePhasePresenter->Phase<PelorinGamePhase>() == PelorinGamePhase::Playing) {
+        Sound::FellIntoLava();
         _gamePhaseController->SetPhase(PelorinGamePhase::GameOver);
     }
 }

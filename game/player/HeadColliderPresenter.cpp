@@ -4,6 +4,7 @@
 #include "engine/physics/SphereCollider.h"
 #include "engine/scene/GameObject.h"
 #include "game/player/PlayerPresenter.h"
+#include "game/sound/SoundCues.h"
 
 namespace PEL::Presenter {
 
@@ -23,6 +24,7 @@ void HeadColliderPresenter::OnCollisionEnter(const engine::Collision& collision)
         return;
     }
     sphere->SetEnabled(false);
+    Sound::HeadHit();
     if (PlayerPresenter* player = _playerPresenter.Get()) {
         player->Die();
     }
