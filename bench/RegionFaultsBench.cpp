@@ -125,7 +125,6 @@ Result RunOne(const Fault& fault, bool window, const tools::TestCertificates& ce
     });
     engine::PreferenceStore store;
     engine::PreferenceStore::SetCurrent(&store);
-    PrivacyTrackingConsent::ResetControllerForTests();
     engine::HttpRequest::SetPollWait(window ? 0.0 : 0.1);
 
     engine::Engine engine;

@@ -7,11 +7,13 @@
 namespace engine {
 namespace {
 std::vector<Engine*> g_engines;
+std::uint64_t g_runs = 0;
 } // namespace
 
 Engine::Engine() : _timers(_clock), _tasks(_clock, _timers), _tweens(_clock), _scenes(_clock)
 {
     g_engines.push_back(this);
+    _runNumber = ++g_runs;
 }
 
 Engine::~Engine()

@@ -27,6 +27,9 @@ public:
     /// The current engine; asserts that one exists.
     static Engine& Current();
     static Engine* TryCurrent();
+    /// The number of this run among the engines made in the process, from 1. State that must last
+    /// exactly one run but lives outside the engine keys off it.
+    std::uint64_t RunNumber() const { return _runNumber; }
 
     /// Runs one frame of `unscaledSeconds` (clamped to Clock::kMaxFrameTime), in the engine's frame
     /// order (see docs/frame.md). Never called from inside a frame.
@@ -90,6 +93,7 @@ private:
     bool _paused = false;
     bool _quitRequested = false;
     bool _shutDown = false;
+    std::uint64_t _runNumber = 0;
 };
 
 } // namespace engine

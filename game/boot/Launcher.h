@@ -14,8 +14,11 @@ namespace QV::QVL {
 /// sequence runs.
 class Launcher : public std::enable_shared_from_this<Launcher> {
 public:
-    Launcher(std::shared_ptr<QV::ATT::IAtt> att, std::shared_ptr<PrivacyTrackingConsent> privacyTrackingConsent)
-        : _att(std::move(att)), _privacyTrackingConsent(std::move(privacyTrackingConsent))
+    /// `attRequired` tells whether ATT is asked for; empty: the platform's answer.
+    Launcher(std::shared_ptr<QV::ATT::IAtt> att, std::shared_ptr<PrivacyTrackingConsent> privacyTrackingConsent,
+             std::function<bool()> attRequired = {})
+        : _att(std::move(att)), _privacyTrackingConsent(std::move(privacyTrackingConsent)),
+          _attRequired(std::move(attRequired))
     {
     }
 
@@ -24,9 +27,6 @@ public:
     /// is logged as an error and `onCompleted` still runs, so that the game starts; a sequence
     /// cancelled because the run ends calls nothing.
     void Initialize(std::function<void()> onCompleted);
-
-    /// Set before Initialize: whether ATT is asked for (the platform's answer by default).
-    void SetAttRequiredForTests(std::function<bool()> attRequired) { _attRequired = std::move(attRequired); }
 
 private:
     engine::Task<void> Run(std::function<void()> onCompleted);

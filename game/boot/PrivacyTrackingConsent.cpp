@@ -1,7 +1,9 @@
 #include "game/boot/PrivacyTrackingConsent.h"
 
 #include <algorithm>
+#include <cstdint>
 
+#include "engine/loop/Engine.h"
 #include "engine/net/HttpRequest.h"
 #include "engine/platform/Log.h"
 #include "engine/tasks/Tasks.h"
@@ -10,9 +12,18 @@
 namespace QV::QVL {
 namespace {
 
+/// The run's controller. A run is one engine's life (a process runs one), so a slot filled in an
+/// earlier run reads as empty.
 std::shared_ptr<PrivacyTrackingConsent>& ControllerSlot()
 {
     static std::shared_ptr<PrivacyTrackingConsent> controller;
+    static std::uint64_t filledInRun = 0;
+    const engine::Engine* running = engine::Engine::TryCurrent();
+    const std::uint64_t run = running ? running->RunNumber() : 0;
+    if (run != filledInRun) {
+        controller.reset();
+        filledInRun = run;
+    }
     return controller;
 }
 
@@ -37,8 +48,6 @@ std::shared_ptr<PrivacyTrackingConsent> PrivacyTrackingConsent::Create(Tools pri
 }
 
 std::shared_ptr<IPrivacyTrackingConsent> PrivacyTrackingConsent::Controller() { return ControllerSlot(); }
-
-void PrivacyTrackingConsent::ResetControllerForTests() { ControllerSlot().reset(); }
 
 engine::Task<void> PrivacyTrackingConsent::Initialize(bool hasOptInDefaultValue, bool optInDefaultValue)
 {

@@ -15,7 +15,7 @@ namespace QV::QVL {
 
 /// The consent flow of the boot: the stored answer, or the region request and the consent
 /// dialog where the region asks for one; the answer stored; every tracking tool started with it.
-/// The first instance made in a process is the run's Controller; later ones are left empty.
+/// The first instance made in a run is the run's Controller; later ones are left empty.
 class PrivacyTrackingConsent : public IPrivacyTrackingConsent,
                                public std::enable_shared_from_this<PrivacyTrackingConsent> {
 public:
@@ -50,10 +50,9 @@ public:
                                                           QV::PTT::PrivacyTrackingDeveloperInfo developerInfo,
                                                           DialogTemplate consentDialog);
 
-    /// The run's consent controller (empty until the first Create); it stays for the whole run.
+    /// The run's consent controller (empty until the first Create); it stays for the whole run
+    /// (the life of the current engine), and a new run starts without one.
     static std::shared_ptr<IPrivacyTrackingConsent> Controller();
-    /// Forgets the Controller, as at the start of a new process. For tests only.
-    static void ResetControllerForTests();
 
     /// The consent flow; completes once the answer is stored and every tool's Init completed.
     /// `hasOptInDefaultValue` true: the answer is known from elsewhere and no dialog is shown;

@@ -141,7 +141,6 @@ TEST_F(ApplicationTest, OffscreenScreenshotIsWritten)
 
 TEST_F(ApplicationTest, TheRunStartsInTheBootSceneAndTheLaunchUrlDecidesTheConsent)
 {
-    QV::QVL::PrivacyTrackingConsent::ResetControllerForTests();
     engine::ResetServiceSdks();
     app::Options options = Headless();
     options.url = "a=1&optout=1&b";
@@ -179,7 +178,6 @@ TEST_F(ApplicationTest, TheRunStartsInTheBootSceneAndTheLaunchUrlDecidesTheConse
 
 TEST_F(ApplicationTest, AReplayAnswersTheConsentDialogOfALocalEndpoint)
 {
-    QV::QVL::PrivacyTrackingConsent::ResetControllerForTests();
     engine::ResetServiceSdks();
     test::LocalEndpoint endpoint(tools::RegionEndpoint::Answer{.message = "Agree? %D_NAME%"});
     const char* before = std::getenv("PELORIN_REGION_DOMAIN");

@@ -22,14 +22,13 @@ namespace boottest {
 
 using Prefs = QV::PTT::PrivacyTrackingConsentPrefs;
 
-/// One launch of the app: a fresh engine with a UI, the process-wide state of a new process (no
-/// consent controller, fresh service stand-ins), the launch-URL plug-in answering `launchUrl`,
+/// One launch of the app: a fresh engine (so no consent controller yet) with a UI, the process-wide
+/// state of a new process (fresh service stand-ins), the launch-URL plug-in answering `launchUrl`,
 /// and the given preference store (kept across launches by the test).
 class Launch {
 public:
     explicit Launch(engine::PreferenceStore& store, std::string launchUrl = {})
     {
-        QV::QVL::PrivacyTrackingConsent::ResetControllerForTests();
         engine::ResetServiceSdks();
         engine::UiScreen::Reset();
         engine::PreferenceStore::SetCurrent(&store);

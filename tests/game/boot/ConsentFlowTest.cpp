@@ -295,6 +295,12 @@ TEST_F(ConsentFlowTest, OnlyTheFirstConsentObjectIsTheController)
     EXPECT_TRUE(log.Contains("not the run's controller"));
     PrivacyTrackingConsent::Controller()->OptOut();
     EXPECT_EQ(*calls, std::vector<std::string>{"A.OptOut"});
+
+    // The next run (a new engine, as in a new process) starts without one.
+    Launch next(store);
+    EXPECT_EQ(PrivacyTrackingConsent::Controller(), nullptr);
+    auto third = PrivacyTrackingConsent::Create({std::make_shared<RecordingTool>("C", calls)}, {}, {});
+    EXPECT_EQ(PrivacyTrackingConsent::Controller(), third);
 }
 
 TEST(TrackingResponseTest, HasMessageOnlyWithVisibleText)

@@ -67,8 +67,7 @@ TEST_F(LauncherTest, TheAttPromptIsAskedOnlyWhereRequiredAndItsAnswerChangesNoth
             return scene.CreateObject("NoDialog");
         });
         auto att = std::make_shared<RecordingAtt>(c.attAnswer);
-        auto launcher = std::make_shared<QV::QVL::Launcher>(att, consent);
-        launcher->SetAttRequiredForTests([&] { return c.attRequired; });
+        auto launcher = std::make_shared<QV::QVL::Launcher>(att, consent, [&] { return c.attRequired; });
         int completed = 0;
         launcher->Initialize([&] { ++completed; });
         launcher.reset(); // the sequence keeps itself alive
