@@ -15,14 +15,10 @@
 #include "game/flow/IStageProgressController.h"
 #include "game/flow/LoadStageIndexProvideDomain.h"
 #include "game/flow/SceneFadeDomain.h"
+#include "game/input/PelorinInputDomain.h"
 #include "game/screens/PelorinScreenDomain.h"
 #include "tests/support/TestSupport.h"
 
-#if __has_include("game/input/PelorinInputDomain.h") && __has_include("game/input/TapDomain.h")
-#include "game/input/PelorinInputDomain.h"
-#include "game/input/TapDomain.h"
-#define PELORIN_HAS_INPUT 1
-#endif
 
 namespace {
 
@@ -54,9 +50,7 @@ public:
         _received.flags = container.Resolve<Core::GlobalValueDomain>();
         _received.sceneController = container.Resolve<GSM::ISceneController>();
         _received.bag = container.Resolve<engine::rx::CompositeDisposable>();
-#ifdef PELORIN_HAS_INPUT
         _received.inputDomain = container.Resolve<PEL::Domain::PelorinInputDomain>();
-#endif
     }
     void OnCreate() override
     {
@@ -149,10 +143,8 @@ TEST_F(CompositionRootTest, EachLoadOfTheGameSceneGetsItsOwnSceneObjectsOverTheS
     EXPECT_NE(first.screen, second.screen);
     EXPECT_NE(first.bag, second.bag);
     EXPECT_EQ(second.phasePresenter->Phase<PelorinGamePhase>(), PelorinGamePhase::WaitStart); // fresh
-#ifdef PELORIN_HAS_INPUT
     EXPECT_NE(first.inputDomain, nullptr);
     EXPECT_NE(first.inputDomain, second.inputDomain);
-#endif
     EXPECT_EQ(first.prefs, second.prefs);
     EXPECT_EQ(first.flags, second.flags);
     EXPECT_EQ(first.sceneController, second.sceneController);
