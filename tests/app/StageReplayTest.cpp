@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 
 #include <nlohmann/json.hpp>
 
@@ -22,6 +23,8 @@ struct ReplayCase {
     int stage;
     bool clear;
 };
+
+void PrintTo(const ReplayCase& c, std::ostream* out) { *out << "stage " << c.stage << (c.clear ? " clear" : " lose"); }
 
 std::vector<ReplayCase> ShippedReplays()
 {

@@ -19,6 +19,7 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <random>
 #include <string>
 
@@ -232,6 +233,8 @@ struct DamageCase {
     /// Turns the bytes of a valid, closed store file into the damaged file.
     std::function<std::string(const std::string&)> damage;
 };
+
+void PrintTo(const DamageCase& c, std::ostream* out) { *out << c.name; }
 
 class PreferenceStoreDamageTest : public PreferenceStoreFailureTest,
                                   public ::testing::WithParamInterface<DamageCase> {};

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "engine/ui/Button.h"
 #include "engine/ui/UiGroup.h"
 #include "tests/engine/ui/UiTestScene.h"
@@ -29,6 +31,8 @@ struct GroupCase {
     /// Scripted clicks skip the hit test: only activity and interactable count.
     bool scriptedClicks;
 };
+
+void PrintTo(const GroupCase& c, std::ostream* out) { *out << c.name; }
 
 class GroupHitTest : public UiTestScene, public ::testing::WithParamInterface<GroupCase> {};
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Screen.h"
@@ -130,6 +132,11 @@ struct StepCase {
     bool next;
     int expected;
 };
+
+void PrintTo(const StepCase& c, std::ostream* out)
+{
+    *out << (c.next ? "next" : "previous") << " of " << c.stored << " in " << c.count << " stages";
+}
 
 class StageStepTest : public test::GameSceneFixture, public ::testing::WithParamInterface<StepCase> {};
 

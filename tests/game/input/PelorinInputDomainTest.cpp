@@ -1,4 +1,5 @@
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,8 @@ struct ReadyCase {
     bool startsPlay;
     int buttonClicks;
 };
+
+void PrintTo(const ReadyCase& c, std::ostream* out) { *out << c.name; }
 
 class ReadyPressTest : public InputTestScene, public ::testing::WithParamInterface<ReadyCase> {};
 

@@ -1,4 +1,5 @@
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,8 @@ struct TapCase {
     std::map<std::int64_t, PelorinGamePhase> phaseBefore;
     std::vector<std::string> taps;
 };
+
+void PrintTo(const TapCase& c, std::ostream* out) { *out << c.name; }
 
 class TapStreamTest : public InputTestScene, public ::testing::WithParamInterface<TapCase> {};
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/physics/Rigidbody.h"
@@ -86,6 +88,11 @@ struct EntryCase {
     PelorinGamePhase phaseAfter;
     int smoke;
 };
+
+void PrintTo(const EntryCase& c, std::ostream* out)
+{
+    *out << c.name << " tagged " << c.tag << " in " << PEL::Definition::PhaseName(c.phaseBefore);
+}
 
 class MagmaEntryTest : public MagmaTest, public ::testing::WithParamInterface<EntryCase> {};
 
