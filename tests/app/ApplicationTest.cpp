@@ -25,8 +25,8 @@ class ApplicationTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        // The process id keeps suites that run at the same time (debug and asan) apart.
-        folder = fs::temp_directory_path() /
+        // Inside the test process's own folder, so that suites running at the same time never meet.
+        folder = test::ProcessTempDir() /
                  ("pelorin-app-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
                   "-" + std::to_string(::getpid()));
         fs::remove_all(folder);

@@ -20,7 +20,7 @@ protected:
     void SetUp() override
     {
         Core::GameSettings::Reset();
-        folder = fs::temp_directory_path() /
+        folder = test::ProcessTempDir() /
                  ("pelorin-gamerun-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(folder);
         fs::create_directories(folder);

@@ -40,14 +40,10 @@ std::vector<ReplayCase> ShippedReplays()
 class StageReplayTest : public ::testing::TestWithParam<ReplayCase> {
 protected:
     void SetUp() override { Core::GameSettings::Reset(); }
-    void TearDown() override
-    {
-        Core::GameSettings::Reset();
-        fs::remove_all(folder);
-    }
+    void TearDown() override { Core::GameSettings::Reset(); }
 
     test::LogCapture mute;
-    fs::path folder;
+    test::TempFolder folder{"stage-replay"};
 };
 
 TEST_P(StageReplayTest, EndsAsItsNameSays)
@@ -58,9 +54,6 @@ TEST_P(StageReplayTest, EndsAsItsNameSays)
     const fs::path replay = fs::path(PELORIN_SOURCE_DIR) / "content" / "replays" / (std::string(name) + ".json");
     ASSERT_TRUE(fs::exists(replay)) << "stage " << c.stage << " has no replay " << replay;
 
-    folder = fs::temp_directory_path() / ("pelorin-stage-replay-" + std::string(name));
-    fs::remove_all(folder);
-    fs::create_directories(folder);
     app::Options options;
     options.mode = app::RunMode::Headless;
     options.scene = "Game";

@@ -43,7 +43,7 @@ protected:
     void SetUp() override
     {
         Core::GameSettings::Reset();
-        folder = std::filesystem::temp_directory_path() /
+        folder = test::ProcessTempDir() /
                  ("pelorin-game-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name()) +
                   "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(folder);

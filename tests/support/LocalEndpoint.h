@@ -24,7 +24,7 @@ inline const tools::TestCertificates& SharedCertificates()
     static const tools::TestCertificates certificates = [] {
         tools::TestCertificates made;
         std::string error;
-        const auto folder = std::filesystem::temp_directory_path() /
+        const auto folder = test::ProcessTempDir() /
                             ("pelorin-test-certs-" + std::to_string(::getpid()));
         if (!tools::TestCertificates::Make(folder, made, error)) {
             ADD_FAILURE() << error;

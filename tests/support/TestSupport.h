@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -11,6 +12,29 @@
 #include "engine/platform/Log.h"
 
 namespace test {
+
+/// This test process's own folder under the system's temporary folder,
+/// `pelorin-test-<pid>-<random>`: made on first use and removed, with everything in it, when the
+/// process ends. Every file a test writes goes below it, so that suites running at the same time
+/// (two build folders, debug beside asan, two ctest runs) never touch each other's files.
+const std::filesystem::path& ProcessTempDir();
+
+/// A fresh, empty folder below ProcessTempDir(), named after `label` and numbered, removed with
+/// what it holds when the object goes.
+class TempFolder {
+public:
+    explicit TempFolder(std::string_view label = "files");
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    const std::filesystem::path& Path() const { return _path; }
+    operator const std::filesystem::path&() const { return _path; }
+    std::filesystem::path operator/(const std::filesystem::path& name) const { return _path / name; }
+
+private:
+    std::filesystem::path _path;
+};
 
 /// Records calls in order, for tests of callback order ("A.OnCreate", "B.OnUpdate", ...).
 class CallRecorder {

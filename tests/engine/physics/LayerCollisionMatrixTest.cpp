@@ -65,8 +65,7 @@ TEST(LayerCollisionMatrix, BadContentNamesTheFileAndTheField)
 
 TEST(LayerCollisionMatrix, LoadsFilesAndReportsUnreadableOnes)
 {
-    const std::filesystem::path folder = std::filesystem::path(PELORIN_BINARY_DIR) / "physics_layer_tests";
-    std::filesystem::create_directories(folder);
+    const test::TempFolder folder("layers");
     const auto broken = folder / "broken.json";
     std::ofstream(broken) << "{ \"ignore\": [[1, 2]";
     EXPECT_EQ(LayerCollisionMatrix::LoadFile(broken).error, broken.string() + ": not valid JSON");

@@ -24,7 +24,7 @@ std::vector<nlohmann::json> ReadLines(const std::string& path)
 
 TEST(EventsFileTest, LogLinesAndScenesCarryFrameAndGameTime)
 {
-    const std::string path = (std::filesystem::temp_directory_path() /
+    const std::string path = (test::ProcessTempDir() /
                               ("pelorin_events_test_" + std::to_string(::getpid()) + ".jsonl"))
                                  .string();
     test::LogCapture mute;

@@ -148,7 +148,7 @@ private:
 TEST(UrlOpenerTest, TheOpenerProgramGetsTheLinkByteForByte)
 {
     test::LogCapture log;
-    const auto folder = std::filesystem::temp_directory_path() / ("pelorin-opener-" + std::to_string(::getpid()));
+    const auto folder = test::ProcessTempDir() / ("pelorin-opener-" + std::to_string(::getpid()));
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     const std::filesystem::path previous = std::filesystem::current_path();

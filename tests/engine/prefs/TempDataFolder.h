@@ -8,6 +8,8 @@
 #include <iterator>
 #include <string>
 
+#include "tests/support/TestSupport.h"
+
 namespace test {
 
 /// A fresh folder for one test's store (the test's name, the suffix and the process id make it unique),
@@ -23,7 +25,7 @@ public:
                 c = '_';
             }
         }
-        _root = std::filesystem::temp_directory_path() /
+        _root = test::ProcessTempDir() /
                 ("pelorin-prefs-" + name + "-" + std::to_string(::getpid()));
         std::filesystem::remove_all(_root);
         std::filesystem::create_directories(_root);

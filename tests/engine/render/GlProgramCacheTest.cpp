@@ -12,6 +12,7 @@
 #include "engine/render/GlProgramCache.h"
 #include "engine/render/ShaderSources.h"
 #include "tests/engine/render/RenderTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ protected:
     void SetUp() override
     {
         test::OffscreenRenderTest::SetUp();
-        folder = fs::temp_directory_path() / ("pelorin-program-cache-" + std::to_string(::getpid()));
+        folder = test::ProcessTempDir() / ("pelorin-program-cache-" + std::to_string(::getpid()));
         fs::remove_all(folder);
     }
     void TearDown() override { fs::remove_all(folder); }

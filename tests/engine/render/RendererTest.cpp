@@ -9,6 +9,7 @@
 #include "engine/render/RenderSettings.h"
 #include "engine/render/RenderTexture.h"
 #include "tests/engine/render/RenderTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
@@ -247,7 +248,7 @@ TEST_F(RendererTest, ScreenshotWritesTheFrameAsPng)
     AddShape(engine::PrimitiveType::Quad, {2, 0, 0}, Unlit({1, 0, 0, 1}));
     renderer->Render();
     const std::string path =
-        (std::filesystem::temp_directory_path() / ("pelorin_shot_" + std::to_string(::getpid()) + ".png")).string();
+        (test::ProcessTempDir() / ("pelorin_shot_" + std::to_string(::getpid()) + ".png")).string();
     const auto result = renderer->Screenshot(path);
     ASSERT_TRUE(result.ok) << result.error;
     std::string error;
@@ -274,7 +275,7 @@ TEST_F(RendererTest, KeptFrameAndRequestedScreenshot)
     renderer->Render();
     quad.transform().SetPosition({-2, 0, 0});
     const std::string path =
-        (std::filesystem::temp_directory_path() / ("pelorin_kept_" + std::to_string(::getpid()) + ".png")).string();
+        (test::ProcessTempDir() / ("pelorin_kept_" + std::to_string(::getpid()) + ".png")).string();
     ASSERT_TRUE(renderer->Screenshot(path).ok);
     std::string error;
     auto image = engine::ImageFile::LoadTexture(path, &error);

@@ -10,6 +10,7 @@
 
 #include "engine/render/ImageFile.h"
 #include "tests/engine/render/RenderTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
@@ -128,7 +129,7 @@ TEST(WindowScreenshotTest, WindowModeRendersAndCaptures)
         context.Step(3);
         EXPECT_FALSE(context.engine.QuitRequested());
         EXPECT_FALSE(context.engine.IsPaused());
-        const std::string path = (std::filesystem::temp_directory_path() /
+        const std::string path = (test::ProcessTempDir() /
                                   ("pelorin_window_" + std::to_string(::getpid()) + ".png"))
                                      .string();
         const auto shot = renderer.Screenshot(path);

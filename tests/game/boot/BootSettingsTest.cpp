@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "game/boot/BootSettings.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ TEST(BootSettingsTest, TheShippedFileIsGood)
 
 TEST(BootSettingsTest, ABadFileNamesItsFieldAndTheFile)
 {
-    const fs::path file = fs::temp_directory_path() / "pelorin-boot-settings-test.json";
+    const fs::path file = test::ProcessTempDir() / "pelorin-boot-settings-test.json";
     const std::string good = R"("developerName": "V", "privacyPolicyUrl": "https://p.example", "termsOfServiceUrl": "https://t.example")";
     const std::pair<std::string, const char*> cases[] = {
         {"not json", "not a JSON object"},

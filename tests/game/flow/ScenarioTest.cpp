@@ -35,7 +35,7 @@ class StoreTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        folder = std::filesystem::temp_directory_path() /
+        folder = test::ProcessTempDir() /
                  ("pelorin-scenario-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::remove_all(folder);
         (void)store.Open(folder);

@@ -15,6 +15,7 @@
 #include <sqlite3.h>
 
 #include "engine/prefs/PreferenceStore.h"
+#include "tests/support/TestSupport.h"
 
 namespace flowtest {
 
@@ -61,7 +62,7 @@ protected:
                 c = '_';
             }
         }
-        folder = std::filesystem::temp_directory_path() / ("pelorin-stored-" + name + "-" + std::to_string(::getpid()));
+        folder = test::ProcessTempDir() / ("pelorin-stored-" + name + "-" + std::to_string(::getpid()));
         std::filesystem::remove_all(folder);
         opened = NewRun();
     }
