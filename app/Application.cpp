@@ -169,8 +169,20 @@ int Application::Run()
     // Only a window run hands links to the browser; the others log what they would open. Their
     // frames outrun the clock, so a network check there waits for the network up to the 100 ms
     // between two checks: the consent flow then meets its answers at about the same frame.
+    // A replay there must repeat exactly, through the boot too: its run settles the region
+    // request at its second check, 0.1 s of game time after sending, waiting within that frame
+    // for the answer, the failure or the time limit; the game scene then starts at the same
+    // frame however the network and the machine behave.
+    struct ResetRequestWaits {
+        ~ResetRequestWaits()
+        {
+            engine::HttpRequest::SetPollWait(0.0);
+            engine::HttpRequest::SetSettleAtSecondPoll(false);
+        }
+    } resetRequestWaits;
     if (_options.mode != RunMode::Window) {
         engine::HttpRequest::SetPollWait(0.1);
+        engine::HttpRequest::SetSettleAtSecondPoll(replay.has_value());
         engine::UrlOpener::SetLauncher([](const std::vector<std::string>& argv) {
             engine::Log::Info("Link not handed to " + argv.front() + " outside window mode: " + argv.back());
             return true;
@@ -416,7 +428,6 @@ int Application::Run()
     engine::PreferenceStore::SetCurrent(nullptr);
     engine::EventsFile::SetCurrent(nullptr);
     engine::UrlOpener::SetLauncher({});
-    engine::HttpRequest::SetPollWait(0.0);
     return status;
 }
 

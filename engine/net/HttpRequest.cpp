@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string>
 #include <type_traits>
+#include <utility>
 
 #include <curl/curl.h>
 #include <dlfcn.h>
@@ -160,6 +161,7 @@ long TimeoutMs(double seconds) { return std::max(1L, static_cast<long>(std::lrou
 } // namespace
 
 static double g_pollWaitSeconds = 0.0;
+static bool g_settleAtSecondPoll = false;
 
 struct HttpRequest::Curl {
     CURLM* multi = nullptr;
@@ -245,14 +247,28 @@ void HttpRequest::Poll()
     if (IsDone() || !_curl) {
         return;
     }
-    int running = 0;
-    const bool polledBefore = _polled;
-    _polled = true;
-    CURLMcode performed = Lib().multi_perform(_curl->multi, &running);
+    const bool polledBefore = std::exchange(_polled, true);
+    if (g_settleAtSecondPoll) {
+        if (!polledBefore) {
+            return;
+        }
+        // Short waits, so that work libcurl does on its own timers (name look-up, connect
+        // attempts) goes on between them; the time limit ends the loop at the latest.
+        while (!IsDone()) {
+            Step(std::min(0.05, SecondsLeft()));
+        }
+        return;
+    }
     // The first check comes right after sending, often inside a creation hook: it never waits.
     // A later one waits for the network at most until the time limit.
-    const double waitSeconds = std::min(g_pollWaitSeconds, SecondsLeft());
-    if (performed == CURLM_OK && running > 0 && waitSeconds > 0.0 && polledBefore) {
+    Step(polledBefore ? std::min(g_pollWaitSeconds, SecondsLeft()) : 0.0);
+}
+
+void HttpRequest::Step(double waitSeconds)
+{
+    int running = 0;
+    CURLMcode performed = Lib().multi_perform(_curl->multi, &running);
+    if (performed == CURLM_OK && running > 0 && waitSeconds > 0.0) {
         const int waitMs = std::max(1, static_cast<int>(std::lround(waitSeconds * 1000.0)));
         performed = Lib().multi_poll(_curl->multi, nullptr, 0, waitMs, nullptr);
         if (performed == CURLM_OK) {
@@ -302,6 +318,10 @@ double HttpRequest::SecondsLeft() const
 void HttpRequest::SetPollWait(double seconds) { g_pollWaitSeconds = std::isfinite(seconds) && seconds > 0.0 ? seconds : 0.0; }
 
 double HttpRequest::PollWait() { return g_pollWaitSeconds; }
+
+void HttpRequest::SetSettleAtSecondPoll(bool settle) { g_settleAtSecondPoll = settle; }
+
+bool HttpRequest::SettlesAtSecondPoll() { return g_settleAtSecondPoll; }
 
 void HttpRequest::Fail(Failure failure, std::string error)
 {

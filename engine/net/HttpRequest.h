@@ -71,6 +71,14 @@ public:
     static void SetPollWait(double seconds);
     static double PollWait();
 
+    /// Process-wide. On: a request's outcome comes at its second Poll() whatever the network's
+    /// timing. The first Poll() (right after sending, often inside a creation hook) does nothing;
+    /// the second waits until the request has ended (an answer, a failure or the time limit). A
+    /// replayed headless or offscreen run sets it, so that its frames do not depend on how long
+    /// the network took. Off (the default): Poll() follows PollWait().
+    static void SetSettleAtSecondPoll(bool settle);
+    static bool SettlesAtSecondPoll();
+
     bool IsDone() const { return _state != State::Running; }
     State GetState() const { return _state; }
     Failure GetFailure() const { return _failure; }
@@ -88,6 +96,9 @@ private:
     struct Curl;
     HttpRequest() = default;
     static std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* self);
+    /// One round of work: lets libcurl progress, waiting up to `waitSeconds` for the network
+    /// while the transfer runs, then takes the outcome if it ended or the time limit passed.
+    void Step(double waitSeconds);
     void Fail(Failure failure, std::string error);
     void Release();
 

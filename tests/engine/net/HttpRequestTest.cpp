@@ -177,6 +177,41 @@ TEST(HttpRequestTest, RequestsThatNeverEndStopAtTheTimeLimit)
     HttpRequest::SetPollWait(previousWait);
 }
 
+// Settled requests (replayed runs): nothing at the first check, however fast the network was,
+// and the outcome at the second, however slow: an answer, a failure, or the time limit.
+TEST(HttpRequestTest, ASettledRequestEndsAtItsSecondCheck)
+{
+    test::ClosedPort closed;
+    test::LocalEndpoint answering(Answer{.body = "{}"});
+    test::LocalEndpoint late(Answer{.body = "{}", .delaySeconds = 0.3});
+    test::LocalEndpoint silent(Answer{.silent = true});
+    const struct {
+        const char* name;
+        std::string url;
+        HttpRequest::State state;
+        HttpRequest::Failure failure;
+    } cases[] = {
+        {"refused", "https://" + closed.Domain() + "/apps/tracking/", HttpRequest::State::Failed, HttpRequest::Failure::Connect},
+        {"answers at once", answering.Url(), HttpRequest::State::Succeeded, HttpRequest::Failure::None},
+        {"answers after 0.3 s", late.Url(), HttpRequest::State::Succeeded, HttpRequest::Failure::None},
+        {"never answers", silent.Url(), HttpRequest::State::Failed, HttpRequest::Failure::TimeLimit},
+    };
+    HttpRequest::SetSettleAtSecondPoll(true);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto request = HttpRequest::Get(c.url, Trusting(answering, 0.6));
+        request->Poll();
+        // Long enough for a refusal or a quick answer to have arrived.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_FALSE(request->IsDone());
+        request->Poll();
+        ASSERT_TRUE(request->IsDone());
+        EXPECT_EQ(request->GetState(), c.state) << request->Error();
+        EXPECT_EQ(request->GetFailure(), c.failure) << request->Error();
+    }
+    HttpRequest::SetSettleAtSecondPoll(false);
+}
+
 TEST(HttpRequestTest, OnlyHttpsUrlsAreSent)
 {
     for (const char* url : {"http://127.0.0.1:9/", "ftp://127.0.0.1/", "file:///etc/passwd", "", "https://"}) {
