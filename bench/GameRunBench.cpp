@@ -11,6 +11,9 @@
 //     offscreen: a finished 300-point stroke, then frames of play; prints the main thread's CPU
 //     time per frame (the GPU's work runs on llvmpipe's threads and is not counted), its p99,
 //     the draw calls, and the slowest frame among those in which the store saved.
+//   game_run_bench stage-frames --scene Game [--stage K] [--data-dir DIR]
+//     offscreen at 1080x1920: one shipped stage (default 2) with its clear stroke; prints the wall
+//     time of each frame from the stroke's start to the end of play: median, p99, max.
 //   game_run_bench store-consent --data-dir DIR
 //     stores a consent answer (tracking approved, dialog shown), as a second start finds it.
 //
@@ -51,7 +54,8 @@ namespace fs = std::filesystem;
 /// Frames of one stage: the stroke starts at frame 30 and takes a frame a point; play lasts 7 s
 /// from its end; a second for the clear and the result.
 constexpr int kStrokeStart = 30;
-constexpr int kStageFrames = kStrokeStart + 62 + 7 * 60 + 60;
+constexpr int kResultFrames = 60;
+constexpr int kStageFrames = kStrokeStart + 62 + 7 * 60 + kResultFrames;
 
 double ThreadCpuSeconds()
 {
@@ -101,34 +105,51 @@ struct StagePlay {
     Json stroke;
 };
 
+/// The clear replay of a shipped stage, false when there is none; `error` says why one is unusable.
+bool ClearingStage(int stage, StagePlay& play, std::string& error)
+{
+    const fs::path replays = PEL::Data::DefaultStageFolder().parent_path() / "replays";
+    char name[32];
+    std::snprintf(name, sizeof name, "%02d-clear.json", stage);
+    const fs::path file = replays / name;
+    if (!fs::exists(file)) {
+        error = "no clear replay " + file.string();
+        return false;
+    }
+    std::ifstream in(file);
+    const Json replay = Json::parse(in, nullptr, false);
+    if (replay.is_discarded() || !replay.contains("events") || replay["events"].empty() ||
+        !replay["events"][0].contains("stroke") || replay["events"][0]["stroke"].size() < 2) {
+        error = file.string() + ": no stroke";
+        return false;
+    }
+    std::vector<glm::vec2> stroke;
+    for (const Json& point : replay["events"][0]["stroke"]) {
+        stroke.emplace_back(point[0].get<float>(), point[1].get<float>());
+    }
+    play = {stage, Resampled(stroke, 60)};
+    return true;
+}
+
 /// The shipped stages from the second on, each with its clear replay's stroke at 60 points, or
 /// the reason they cannot be read.
 std::vector<StagePlay> ClearingStages(std::string& error)
 {
-    const fs::path replays = PEL::Data::DefaultStageFolder().parent_path() / "replays";
     std::vector<StagePlay> plays;
     for (int stage = 2;; ++stage) {
-        char name[32];
-        std::snprintf(name, sizeof name, "%02d-clear.json", stage);
-        const fs::path file = replays / name;
-        if (!fs::exists(file)) {
+        StagePlay play;
+        std::string missing;
+        if (!ClearingStage(stage, play, missing)) {
+            if (missing.rfind("no clear replay", 0) != 0) {
+                error = missing;
+                return {};
+            }
             break;
         }
-        std::ifstream in(file);
-        const Json replay = Json::parse(in, nullptr, false);
-        if (replay.is_discarded() || !replay.contains("events") || replay["events"].empty() ||
-            !replay["events"][0].contains("stroke") || replay["events"][0]["stroke"].size() < 2) {
-            error = file.string() + ": no stroke";
-            return {};
-        }
-        std::vector<glm::vec2> stroke;
-        for (const Json& point : replay["events"][0]["stroke"]) {
-            stroke.emplace_back(point[0].get<float>(), point[1].get<float>());
-        }
-        plays.push_back({stage, Resampled(stroke, 60)});
+        plays.push_back(std::move(play));
     }
     if (plays.empty()) {
-        error = "no clear replay in " + replays.string();
+        error = "no clear replay in " + (PEL::Data::DefaultStageFolder().parent_path() / "replays").string();
     }
     return plays;
 }
@@ -165,11 +186,14 @@ struct Args {
     std::string scene;
     std::string dataDir;
     int stages = 20;
+    /// With the game scene: play only this shipped stage, again and again, as its stage file
+    /// sets up the drawer (0: the stages from the second on, in turn, with a round tube).
+    int stage = 0;
 };
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: game_run_bench stages|frames --scene NAME [--stages N] [--data-dir DIR]\n"
+    std::fprintf(stderr, "usage: game_run_bench stages|frames|stage-frames --scene NAME [--stages N] [--stage K] [--data-dir DIR]\n"
                          "       game_run_bench store-consent --data-dir DIR\n");
     return 2;
 }
@@ -201,7 +225,15 @@ int Stages(const Args& args)
     const fs::path dir = WorkDir(args);
     const bool game = args.scene == "Game";
     std::vector<StagePlay> plays;
-    if (game) {
+    if (game && args.stage > 0) {
+        std::string error;
+        StagePlay play;
+        if (!ClearingStage(args.stage, play, error)) {
+            std::fprintf(stderr, "game_run_bench: %s\n", error.c_str());
+            return 1;
+        }
+        plays.push_back(std::move(play));
+    } else if (game) {
         std::string error;
         plays = ClearingStages(error);
         if (plays.empty()) {
@@ -217,6 +249,9 @@ int Stages(const Args& args)
     // The stroke comes back at the same frame of every stage: the replay's frames count from the
     // run's start, so each stage gets its own stroke.
     Json replay = ReplayWith(playOf(0).stroke, kStrokeStart);
+    if (args.stage > 0) {
+        replay.erase("drawer"); // the stage's own drawer, as a player meets it
+    }
     if (game) {
         replay["stage"] = playOf(0).stage;
     }
@@ -310,11 +345,65 @@ int Stages(const Args& args)
                 {"gameSeconds", gameSeconds},
                 {"wallSeconds", wall},
                 {"speedup", gameSeconds / wall},
+                {"perStageMs", 1000.0 * wall / args.stages},
                 {"heapFirstStageKiB", (static_cast<double>(heapAtStage[1]) - static_cast<double>(heapAtStage[0])) / 1024.0},
                 {"heapGrowthKiB",
                  (static_cast<double>(heapAtStage.back()) - static_cast<double>(heapAtStage.front())) / 1024.0},
                 {"heapAfterFirstStageGrowthKiB",
                  (static_cast<double>(heapAtStage.back()) - static_cast<double>(heapAtStage[1])) / 1024.0}};
+    std::printf("%s\n", out.dump().c_str());
+    return 0;
+}
+
+/// One shipped stage offscreen at 1080x1920, as a player meets it: the wall time of every frame
+/// from the one before the stroke starts to the end of play (the frame loop's own pacing: each
+/// frame waits for the GPU's work on the one before it).
+int StageFrames(const Args& args)
+{
+    const fs::path dir = WorkDir(args);
+    const int stage = args.stage > 0 ? args.stage : 2;
+    StagePlay play;
+    std::string error;
+    if (!ClearingStage(stage, play, error)) {
+        std::fprintf(stderr, "game_run_bench: %s\n", error.c_str());
+        return 1;
+    }
+    Json replay = ReplayWith(play.stroke, kStrokeStart);
+    replay.erase("drawer");
+    replay["stage"] = stage;
+    app::Options options;
+    options.mode = app::RunMode::Offscreen;
+    options.scene = args.scene;
+    options.dataDir = dir.string();
+    options.replayFile = WriteReplay(dir, replay).string();
+    options.frames = kStageFrames;
+
+    using Clock = std::chrono::steady_clock;
+    std::vector<double> frameMs;
+    std::int64_t frame = 0;
+    Clock::time_point last;
+    app::Application application(options);
+    application.SetFrameObserver([&](engine::Engine&) {
+        const Clock::time_point now = Clock::now();
+        ++frame;
+        if (frame >= kStrokeStart && frame < kStageFrames - kResultFrames) {
+            frameMs.push_back(std::chrono::duration<double, std::milli>(now - last).count());
+        }
+        last = now;
+    });
+    const int status = application.Run();
+    if (status != 0 || frameMs.empty()) {
+        std::fprintf(stderr, "game_run_bench: the offscreen stage ended early (status %d)\n", status);
+        return 1;
+    }
+    std::vector<double> sorted = frameMs;
+    std::sort(sorted.begin(), sorted.end());
+    const auto at = [&sorted](double q) { return sorted[static_cast<std::size_t>(q * static_cast<double>(sorted.size() - 1))]; };
+    // The stroke's first frame: the one its first point came in.
+    const double strokeFirst = frameMs.size() > 1 ? frameMs[1] : frameMs[0];
+    Json out = {{"scene", args.scene}, {"stage", stage},          {"frames", frameMs.size()},
+                {"medianMs", at(0.5)},  {"p99Ms", at(0.99)},       {"maxMs", sorted.back()},
+                {"strokeFirstFrameMs", strokeFirst}};
     std::printf("%s\n", out.dump().c_str());
     return 0;
 }
@@ -418,6 +507,8 @@ int main(int argc, char** argv)
             args.dataDir = argv[++i];
         } else if (arg == "--stages") {
             args.stages = std::atoi(argv[++i]);
+        } else if (arg == "--stage") {
+            args.stage = std::atoi(argv[++i]);
         } else {
             return Usage();
         }
@@ -433,6 +524,9 @@ int main(int argc, char** argv)
     }
     if (args.command == "frames") {
         return Frames(args);
+    }
+    if (args.command == "stage-frames") {
+        return StageFrames(args);
     }
     return Usage();
 }
