@@ -56,7 +56,9 @@ void Animator::SetController(std::shared_ptr<const AnimatorController> controlle
 {
     _controller = std::move(controller);
     _values.clear();
-    _bones.clear();
+    _slots.clear();
+    _slotOrder.clear();
+    _clipSlots.clear();
     _current = Playback{};
     _nextPlayback = Playback{};
     _next = -1;
@@ -370,16 +372,39 @@ void Animator::Update(float deltaTime)
     ApplyPose();
 }
 
-GameObject* Animator::Bone(const std::string& path)
+const std::vector<std::size_t>& Animator::SlotsOf(const AnimationClip& clip)
 {
-    auto found = _bones.find(path);
-    if (found != _bones.end() && found->second) {
-        return found->second.Get();
+    auto found = _clipSlots.find(&clip);
+    if (found != _clipSlots.end()) {
+        return found->second;
     }
-    Transform* bone = path.empty() ? &transform() : transform().Find(path);
-    GameObject* object = bone ? &bone->gameObject() : nullptr;
-    _bones[path] = Handle<GameObject>(object);
-    return object;
+    std::vector<std::size_t> slots;
+    slots.reserve(clip.Tracks().size());
+    for (const BoneTrack& track : clip.Tracks()) {
+        std::size_t slot = 0;
+        while (slot < _slots.size() && _slots[slot].path != track.path) {
+            ++slot;
+        }
+        if (slot == _slots.size()) {
+            _slots.push_back({track.path, Handle<GameObject>()});
+            _slotOrder.push_back(slot);
+            std::sort(_slotOrder.begin(), _slotOrder.end(),
+                      [this](std::size_t a, std::size_t b) { return _slots[a].path < _slots[b].path; });
+        }
+        slots.push_back(slot);
+    }
+    return _clipSlots.emplace(&clip, std::move(slots)).first->second;
+}
+
+GameObject* Animator::BoneAt(std::size_t slot)
+{
+    BoneSlot& entry = _slots[slot];
+    if (GameObject* bone = entry.bone.Get()) {
+        return bone;
+    }
+    Transform* bone = entry.path.empty() ? &transform() : transform().Find(entry.path);
+    entry.bone = Handle<GameObject>(bone ? &bone->gameObject() : nullptr);
+    return entry.bone.Get();
 }
 
 void Animator::ApplyPose()
@@ -390,34 +415,30 @@ void Animator::ApplyPose()
     }
     const AnimationClip& clip = *state->clip;
     const float time = SampleTime(clip, _current.time);
-    // The pose of each bone path, one entry a path (a later track of the same path wins), kept
-    // between frames so that a frame's pose allocates nothing.
-    struct PathPose {
-        const std::string* path;
-        BonePose pose;
-    };
-    thread_local std::vector<PathPose> pose;
-    pose.clear();
-    const auto entry = [](const std::string& path) -> BonePose& {
-        for (PathPose& existing : pose) {
-            if (*existing.path == path) {
-                return existing.pose;
-            }
-        }
-        pose.push_back({&path, BonePose{}});
-        return pose.back().pose;
-    };
-    for (const BoneTrack& track : clip.Tracks()) {
-        entry(track.path) = Sample(track, time);
-    }
     const AnimatorState* next = StateAt(_next);
-    if (next && next->clip) {
+    const AnimationClip* nextClip = next && next->clip ? next->clip.get() : nullptr;
+    // Both clips' slots first: a new path adds a slot.
+    const std::vector<std::size_t>& slots = SlotsOf(clip);
+    const std::vector<std::size_t>* nextSlots = nextClip ? &SlotsOf(*nextClip) : nullptr;
+    // The pose of each slot (a later track of the same path wins), kept between frames so that a
+    // frame's pose allocates nothing.
+    thread_local std::vector<BonePose> pose;
+    thread_local std::vector<char> posed;
+    pose.assign(_slots.size(), BonePose{});
+    posed.assign(_slots.size(), 0);
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+        pose[slots[i]] = Sample(clip.Tracks()[i], time);
+        posed[slots[i]] = 1;
+    }
+    if (nextClip) {
         const float weight = _fadeDuration > 0.0f ? std::clamp(_fadeElapsed / _fadeDuration, 0.0f, 1.0f) : 1.0f;
-        const float nextTime = SampleTime(*next->clip, _nextPlayback.time);
-        for (const BoneTrack& track : next->clip->Tracks()) {
-            const BonePose target = Sample(track, nextTime);
-            BonePose& from = entry(track.path);
-            GameObject* bone = Bone(track.path);
+        const float nextTime = SampleTime(*nextClip, _nextPlayback.time);
+        for (std::size_t i = 0; i < nextSlots->size(); ++i) {
+            const std::size_t slot = (*nextSlots)[i];
+            const BonePose target = Sample(nextClip->Tracks()[i], nextTime);
+            BonePose& from = pose[slot];
+            posed[slot] = 1;
+            GameObject* bone = BoneAt(slot);
             if (target.hasRotation) {
                 const glm::quat start = from.hasRotation ? from.rotation
                                                          : (bone ? bone->transform().LocalRotation() : target.rotation);
@@ -433,12 +454,15 @@ void Animator::ApplyPose()
         }
     }
     // Bones are posed in the order of their paths.
-    std::sort(pose.begin(), pose.end(), [](const PathPose& a, const PathPose& b) { return *a.path < *b.path; });
-    for (const auto& [path, bonePose] : pose) {
-        GameObject* bone = Bone(*path);
+    for (const std::size_t slot : _slotOrder) {
+        if (!posed[slot]) {
+            continue;
+        }
+        GameObject* bone = BoneAt(slot);
         if (!bone) {
             continue;
         }
+        const BonePose& bonePose = pose[slot];
         if (bonePose.hasRotation) {
             bone->transform().SetLocalRotation(bonePose.rotation);
         }

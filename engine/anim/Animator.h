@@ -104,7 +104,10 @@ private:
     void TryTransitions();
     void ApplyPose();
     void Fire(const std::string& name);
-    GameObject* Bone(const std::string& path);
+    /// The slot of every track of `clip`, in track order; new paths get new slots.
+    const std::vector<std::size_t>& SlotsOf(const AnimationClip& clip);
+    /// The bone of a slot, looked up again while it is missing (a bone made later is found).
+    GameObject* BoneAt(std::size_t slot);
 
     std::shared_ptr<const AnimatorController> _controller;
     std::vector<ParameterValue> _values;
@@ -115,7 +118,16 @@ private:
     float _fadeDuration = 0.0f;
     float _speed = 1.0f;
     std::map<std::string, EventHandler> _handlers;
-    std::map<std::string, Handle<GameObject>> _bones;
+    /// One bone path the clips animate: the bone found for it, looked up once while it lives.
+    struct BoneSlot {
+        std::string path;
+        Handle<GameObject> bone;
+    };
+    std::vector<BoneSlot> _slots;
+    /// Slot numbers in the order of their paths: the order bones are posed in.
+    std::vector<std::size_t> _slotOrder;
+    /// Each clip's tracks as slots, so that posing a frame compares no names.
+    std::map<const AnimationClip*, std::vector<std::size_t>> _clipSlots;
     mutable std::vector<std::string> _reported;
 };
 
