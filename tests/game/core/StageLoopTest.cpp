@@ -8,6 +8,7 @@
 #include "engine/prefs/PreferenceStore.h"
 #include "game/core/GameDataManager.h"
 #include "game/core/StageManager.h"
+#include "game/drawing/DrawMesh.h"
 #include "tests/game/GameSceneFixture.h"
 
 namespace {
@@ -83,6 +84,30 @@ TEST_F(Fixture, LostJustBeforeTheClearShowsTheFailedResultThreeSecondsLater)
     ASSERT_TRUE(failed);
     EXPECT_NEAR(failed->time - over->time, 3.0, 1e-9);
     EXPECT_EQ(Phase(), PelorinGamePhase::ShowResultGameOver);
+}
+
+// The drawn object is stopped when the stage ends, whichever way it ends.
+TEST_F(Fixture, TheDrawnObjectStopsWhenTheStageIsClearedOrLost)
+{
+    Load(1);
+    for (const bool cleared : {true, false}) {
+        SCOPED_TRACE(cleared ? "cleared" : "lost");
+        if (!cleared) {
+            context.Scenes().LoadSceneNow(game::kGameSceneName); // a fresh attempt
+        }
+        auto& drawn = Scene().CreateObject("DrawMesh").AddComponent<PEL::Presenter::DrawMesh>();
+        Manager().FinishDraw();
+        context.StepSeconds(6.5);
+        ASSERT_EQ(Phase(), PelorinGamePhase::Playing);
+        EXPECT_FALSE(drawn.IsStop());
+        if (cleared) {
+            context.StepSeconds(0.6);
+            ASSERT_EQ(Phase(), PelorinGamePhase::ShowResult);
+        } else {
+            Controller()->SetPhase(PelorinGamePhase::GameOver);
+        }
+        EXPECT_TRUE(drawn.IsStop());
+    }
 }
 
 TEST_F(Fixture, NothingAdvancesAtTimeScaleZero)
