@@ -8,7 +8,6 @@
 #include "engine/di/Container.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
-#include "engine/rx/CompositeDisposable.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Object.h"
 #include "engine/scene/Scene.h"
@@ -16,14 +15,13 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/UiFactory.h"
-#include "game/core/GamePhaseDomain.h"
+#include "game/core/IGamePhaseController.h"
+#include "game/core/IGamePhasePresenter.h"
 #include "game/core/PelorinGamePhase.h"
-#include "game/core/SceneDisposer.h"
+#include "game/core/PelorinInstaller.h"
 #include "game/input/FingerSprite.h"
 #include "game/input/ITap.h"
 #include "game/input/InputPointer.h"
-#include "game/input/PelorinInputDomain.h"
-#include "game/input/TapDomain.h"
 #include "game/input/TapPresenter.h"
 
 namespace PEL::Presenter {
@@ -92,15 +90,8 @@ private:
 void RegisterInputSandbox(engine::SceneManager& scenes)
 {
     scenes.Register(std::string(kInputSandboxSceneName), [](engine::Scene& scene) {
-        // What the game scene's composition root binds for input.
-        const auto install = [](engine::Container& c) {
-            c.Bind<engine::rx::CompositeDisposable>().AsCached();
-            c.BindInterfacesTo<GPM::GamePhaseDomain>().AsCached();
-            c.Bind<Domain::PelorinInputDomain>().AsCached().NonLazy();
-            c.BindInterfacesAndSelfTo<Domain::TapDomain>().AsCached();
-        };
-        const std::shared_ptr<engine::Container> container = engine::Container::CreateForScene(scene, install);
-        scene.CreateObject("SceneDisposer").AddComponent<ZUQ::Presenter::SceneDisposer>();
+        // The game scene's own composition root: the sandbox's input is wired as the game's.
+        const std::shared_ptr<engine::Container> container = PEL::Installer::PelorinInstaller::InstallOn(scene);
 
         engine::GameObject& cameraObject = scene.CreateObject("Main Camera");
         cameraObject.SetTag("MainCamera");

@@ -19,7 +19,7 @@
 #include "engine/ui/UiSystem.h"
 #include "game/core/GamePhaseDomain.h"
 #include "game/core/PelorinGamePhase.h"
-#include "game/core/SceneDisposer.h"
+#include "game/core/PelorinInstaller.h"
 #include "game/input/PelorinInputDomain.h"
 #include "game/input/TapDomain.h"
 #include "tests/support/TestSupport.h"
@@ -52,9 +52,11 @@ inline std::string TapRecord(const char* stream, std::int64_t frame, const glm::
     return text.str();
 }
 
-/// The game scene's input wiring, headless: a scene "Game" whose container binds what the game
-/// scene's composition root binds for input (the bag, the phase holder, the eager dispatcher, the
-/// tap streams) and holds a SceneDisposer; a scripted pointer; the taps recorded by frame.
+/// The game scene's input wiring, headless: a scene "Game" given its container by the game scene's
+/// own composition root (so the bag, the phase holder, the eager dispatcher and the tap streams
+/// are bound as in the game, and a SceneDisposer is there); a scripted pointer; the taps recorded
+/// by frame. Nothing here resolves the dispatcher before a test asks for it: it runs only if the
+/// composition root makes it eagerly, as the game needs.
 class InputTestScene : public ::testing::Test {
 protected:
     InputTestScene()
@@ -62,13 +64,7 @@ protected:
         engine::UiScreen::Reset();
         context.Scenes().Register("Game", [this](engine::Scene& scene) {
             // The scene keeps the owning handle; the test's pointer does not keep the contents.
-            container = engine::Container::CreateForScene(scene, [](engine::Container& c) {
-                            c.Bind<engine::rx::CompositeDisposable>().AsCached();
-                            c.BindInterfacesTo<GPM::GamePhaseDomain>().AsCached();
-                            c.Bind<PEL::Domain::PelorinInputDomain>().AsCached().NonLazy();
-                            c.BindInterfacesAndSelfTo<PEL::Domain::TapDomain>().AsCached();
-                        })->Resolve<engine::Container>();
-            scene.CreateObject("SceneDisposer").AddComponent<ZUQ::Presenter::SceneDisposer>();
+            container = PEL::Installer::PelorinInstaller::InstallOn(scene)->Resolve<engine::Container>();
             if (buildUi) {
                 buildUi(scene);
             }
@@ -89,10 +85,9 @@ protected:
         ASSERT_TRUE(container);
         phase = container->Resolve<GPM::IGamePhaseController>();
         phaseReader = container->Resolve<GPM::IGamePhasePresenter>();
-        dispatcher = container->Resolve<PEL::Domain::PelorinInputDomain>();
         bag = container->Resolve<engine::rx::CompositeDisposable>();
         auto tap = container->Resolve<PEL::Domain::ITap>();
-        ASSERT_TRUE(phase && phaseReader && dispatcher && bag && tap);
+        ASSERT_TRUE(phase && phaseReader && bag && tap);
         Record(*tap, "start", &PEL::Domain::ITap::ObservableStartTap);
         Record(*tap, "move", &PEL::Domain::ITap::ObservableMoveTap);
         Record(*tap, "finish", &PEL::Domain::ITap::ObservableFinishTap);
@@ -119,6 +114,12 @@ protected:
         }
     }
 
+    /// The scene's input dispatcher (the one its container made when it was built).
+    std::shared_ptr<PEL::Domain::PelorinInputDomain> Dispatcher() const
+    {
+        return container->Resolve<PEL::Domain::PelorinInputDomain>();
+    }
+
     PelorinGamePhase CurrentPhase() const { return phaseReader->Phase<PelorinGamePhase>(); }
 
     test::SceneTestContext context;
@@ -129,7 +130,6 @@ protected:
     std::shared_ptr<engine::Container> container;
     std::shared_ptr<GPM::IGamePhaseController> phase;
     std::shared_ptr<GPM::IGamePhasePresenter> phaseReader;
-    std::shared_ptr<PEL::Domain::PelorinInputDomain> dispatcher;
     std::shared_ptr<engine::rx::CompositeDisposable> bag;
     std::vector<std::string> taps;
     engine::rx::CompositeDisposable recording;

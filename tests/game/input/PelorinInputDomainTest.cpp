@@ -43,7 +43,7 @@ using DispatcherTest = InputTestScene;
 TEST_F(DispatcherTest, EveryPhaseChangeDropsTheBehaviourAndReadyAndPlayingInstallAFreshOne)
 {
     LoadGame();
-    EXPECT_EQ(KindOf(dispatcher->InputBehaviour()), Kind::None) << "WaitStart at scene start";
+    EXPECT_EQ(KindOf(Dispatcher()->InputBehaviour()), Kind::None) << "WaitStart at scene start";
 
     struct Write {
         PelorinGamePhase phase;
@@ -72,9 +72,9 @@ TEST_F(DispatcherTest, EveryPhaseChangeDropsTheBehaviourAndReadyAndPlayingInstal
     };
     for (const Write& write : writes) {
         SCOPED_TRACE(PEL::Definition::PhaseName(write.phase));
-        std::weak_ptr<const IInputBehaviour> before = dispatcher->InputBehaviour();
+        std::weak_ptr<const IInputBehaviour> before = Dispatcher()->InputBehaviour();
         phase->SetPhase(write.phase);
-        const auto now = dispatcher->InputBehaviour();
+        const auto now = Dispatcher()->InputBehaviour();
         EXPECT_EQ(KindOf(now), write.installed);
         if (write.replaced) {
             EXPECT_TRUE(before.expired()) << "the old behaviour is dropped, not kept";
@@ -188,7 +188,7 @@ TEST_F(DispatcherTest, DisposingTheScenesBagEndsBothSubscriptions)
     RunTo(6);
     EXPECT_EQ(taps.size(), 2u) << "the installed behaviour no longer runs";
     phase->SetPhase(PelorinGamePhase::Ready);
-    EXPECT_EQ(KindOf(dispatcher->InputBehaviour()), Kind::Playing) << "phase changes no longer reach the dispatcher";
+    EXPECT_EQ(KindOf(Dispatcher()->InputBehaviour()), Kind::Playing) << "phase changes no longer reach the dispatcher";
 }
 
 // Unloading the scene destroys its SceneDisposer, which disposes the bag: nothing of the old
@@ -197,6 +197,7 @@ TEST_F(DispatcherTest, UnloadingTheSceneEndsTheDispatcher)
 {
     const std::size_t before = engine::rx::LiveSubscriptionCount();
     LoadGame();
+    const auto dispatcher = Dispatcher();
     phase->SetPhase(PelorinGamePhase::Playing);
     Play({Down(1, 10, 20), Held(2, 10, 20), Held(3, 11, 21), Up(4, 11, 21)});
     RunTo(1);
