@@ -1,3 +1,8 @@
+#include <algorithm>
+#include <cmath>
+#include <utility>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "engine/prefs/PreferenceStore.h"
@@ -314,6 +319,67 @@ TEST_F(SceneFadeTest, FadeInTwiceRestartsTheQuarterSecondFade)
     context.StepSeconds(0.1);
     EXPECT_EQ(image->Alpha(), 1.0f);
     EXPECT_TRUE(image->PointerTarget());
+}
+
+// The cover's fades take exactly their time (0.25 s in, 0.5 s out, in frames of 1/60 s), on the
+// default out-quad curve: three quarters of the way at half the time.
+TEST_F(SceneFadeTest, FadesTakeAQuarterSecondInAndHalfASecondOut)
+{
+    struct Case {
+        const char* name;
+        bool in;
+        double seconds;
+    };
+    constexpr double kFrame = 1.0 / 60.0;
+    for (const Case& c : {Case{"in", true, 0.25}, Case{"out", false, 0.5}}) {
+        SCOPED_TRACE(c.name);
+        const float from = c.in ? 0.0f : 1.0f;
+        const float to = 1.0f - from;
+        image->SetAlpha(from);
+        c.in ? fade->FadeIn() : fade->FadeOut();
+        const double start = context.GetClock().time;
+        std::vector<std::pair<double, float>> samples;
+        while (image->Alpha() != to && samples.size() < 120) {
+            context.Step(1);
+            samples.emplace_back(context.GetClock().time - start, image->Alpha());
+        }
+        ASSERT_EQ(image->Alpha(), to);
+        const double took = samples.back().first;
+        EXPECT_GE(took, c.seconds - 1e-9);
+        EXPECT_LE(took, c.seconds + kFrame + 1e-9);
+        const auto half = std::min_element(samples.begin(), samples.end(), [&](const auto& a, const auto& b) {
+            return std::abs(a.first - c.seconds / 2.0) < std::abs(b.first - c.seconds / 2.0);
+        });
+        EXPECT_NEAR(std::abs(half->second - from), 0.75f, 0.05f) << "at " << half->first << " s";
+        for (std::size_t i = 0; i + 1 < samples.size(); ++i) {
+            EXPECT_NE(samples[i].second, to) << "done before its time, at " << samples[i].first;
+        }
+    }
+}
+
+// A fade-in over the longer fade-out ends with the cover shown and catching the pointer: the
+// fade-out it replaced does not go on under it.
+TEST_F(SceneFadeTest, FadeInDuringTheLongerFadeOutEndsShownAndCatchingThePointer)
+{
+    image->SetAlpha(1.0f);
+    fade->FadeOut();
+    context.StepSeconds(0.1);
+    fade->FadeIn();
+    context.StepSeconds(1.0);
+    EXPECT_EQ(image->Alpha(), 1.0f);
+    EXPECT_TRUE(image->PointerTarget());
+}
+
+TEST_F(SceneFadeTest, DisablingThePresenterStopsTheFadeWhereItIs)
+{
+    fade->FadeIn();
+    context.StepSeconds(0.1);
+    context.Scenes().FindFirst<Core::Presenter::SceneFadePresenter>()->SetEnabled(false);
+    const float reached = image->Alpha();
+    ASSERT_GT(reached, 0.0f);
+    ASSERT_LT(reached, 1.0f);
+    context.StepSeconds(1.0);
+    EXPECT_EQ(image->Alpha(), reached);
 }
 
 } // namespace

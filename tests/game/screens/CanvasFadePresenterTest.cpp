@@ -70,36 +70,51 @@ TEST_F(CanvasFadeTest, ZeroDurationShowsAndHidesOnTheFirstUpdate)
     EXPECT_EQ(group->Alpha(), 0.0f);
 }
 
+/// A fade started halfway through the other one, which may take longer than the new one.
+struct OverlapCase {
+    const char* name;
+    float first;
+    float second;
+};
+const OverlapCase kOverlaps[] = {{"as long", 1.0f, 1.0f}, {"the first is longer", 2.0f, 0.5f}};
+
 TEST_F(CanvasFadeTest, FadeInOverARunningFadeOutGoesUpFromTheAlphaReached)
 {
-    Start(1.0f, true);
-    fader->FadeOut(1.0f, 0.0f);
-    context.StepSeconds(0.5);
-    const float reached = group->Alpha();
-    ASSERT_GT(reached, 0.0f);
-    ASSERT_LT(reached, 1.0f);
-    fader->FadeIn(1.0f, 0.0f);
-    context.Step(1);
-    EXPECT_GE(group->Alpha(), reached); // not back to 0 first
-    EXPECT_FALSE(Interactable());
-    context.StepSeconds(0.5);
-    EXPECT_FALSE(Interactable()); // still fading
-    context.StepSeconds(0.6);
-    EXPECT_EQ(group->Alpha(), 1.0f);
-    EXPECT_TRUE(Interactable());
-    EXPECT_TRUE(Blocks());
+    for (const OverlapCase& c : kOverlaps) {
+        SCOPED_TRACE(c.name);
+        Start(1.0f, true);
+        fader->FadeOut(c.first, 0.0f);
+        context.StepSeconds(0.5);
+        const float reached = group->Alpha();
+        ASSERT_GT(reached, 0.0f);
+        ASSERT_LT(reached, 1.0f);
+        fader->FadeIn(c.second, 0.0f);
+        context.Step(1);
+        EXPECT_GE(group->Alpha(), reached); // not back to 0 first
+        EXPECT_FALSE(Interactable());
+        context.StepSeconds(c.second / 2.0f);
+        EXPECT_FALSE(Interactable()); // still fading
+        // Well past both ends: the fade-out it replaced must not take the group down again.
+        context.StepSeconds(c.first + c.second);
+        EXPECT_EQ(group->Alpha(), 1.0f);
+        EXPECT_TRUE(Interactable());
+        EXPECT_TRUE(Blocks());
+    }
 }
 
 TEST_F(CanvasFadeTest, FadeOutOverARunningFadeInKeepsTheGroupUnusable)
 {
-    Start(0.0f, false);
-    fader->FadeIn(1.0f, 0.0f);
-    context.StepSeconds(0.5);
-    fader->FadeOut(0.5f, 0.0f);
-    context.StepSeconds(2.0);
-    EXPECT_EQ(group->Alpha(), 0.0f);
-    EXPECT_FALSE(Interactable()); // the fade-in's completion never ran
-    EXPECT_FALSE(Blocks());
+    for (const OverlapCase& c : kOverlaps) {
+        SCOPED_TRACE(c.name);
+        Start(0.0f, false);
+        fader->FadeIn(c.first, 0.0f);
+        context.StepSeconds(0.5);
+        fader->FadeOut(c.second, 0.0f);
+        context.StepSeconds(c.first + c.second);
+        EXPECT_EQ(group->Alpha(), 0.0f);
+        EXPECT_FALSE(Interactable()); // the fade-in's completion never ran
+        EXPECT_FALSE(Blocks());
+    }
 }
 
 TEST_F(CanvasFadeTest, DelayedFadeThatHasNotMovedTheAlphaYetIsNotStoppedByTheOtherFade)
