@@ -161,6 +161,18 @@ void AddNoise(SoundClip& clip, double start, double length, float gain, double c
     }
 }
 
+void LowPass(SoundClip& clip, double cutoffHz, int passes)
+{
+    const float k = OnePole(cutoffHz);
+    for (int pass = 0; pass < passes; ++pass) {
+        float state = 0.0f;
+        for (float& s : clip.samples) {
+            state += k * (s - state);
+            s = state;
+        }
+    }
+}
+
 void Normalize(SoundClip& clip, float peak)
 {
     float largest = 0.0f;

@@ -34,6 +34,10 @@ void AddTone(SoundClip& clip, double start, double length, double fromHz, double
 void AddNoise(SoundClip& clip, double start, double length, float gain, double cutoffHz, double highPassHz = 0.0,
               double attack = 0.004, double curve = 3.0, std::uint32_t seed = 1);
 
+/// Runs the clip through a one-pole low-pass at `cutoffHz`, `passes` times (each pass takes
+/// another 6 dB an octave off above the cutoff).
+void LowPass(SoundClip& clip, double cutoffHz, int passes = 1);
+
 /// Scales the clip so that its largest absolute sample is `peak` (a silent clip stays silent).
 void Normalize(SoundClip& clip, float peak);
 

@@ -88,6 +88,8 @@ SoundClip Rumble()
 {
     SoundClip clip = Synth::Silence(2.3);
     Synth::AddNoise(clip, 0.0, 2.3, 1.0f, 140.0, 25.0, 0.0, 0.0, 19);
+    // Two more passes: a rumble with no hiss over it.
+    Synth::LowPass(clip, 220.0, 2);
     const std::size_t n = clip.samples.size();
     for (std::size_t i = 0; i < n; ++i) {
         const double t = static_cast<double>(i) / engine::kAudioSampleRate;

@@ -49,6 +49,9 @@ void SoundPresenter::OnInject(engine::Container& container)
 
 void SoundPresenter::OnCreate()
 {
+    if (const CreateDrawMesh* drawer = _createDrawMesh.Get()) {
+        drawer->Refused().Subscribe([](const StrokeRefusal&) { Sound::Refused(); }).AddTo(*this);
+    }
     if (!_gamePhasePresenter) {
         return;
     }

@@ -17,12 +17,13 @@ class PlayerPresenter;
 ///   quieter while it does not grow, then the release sound when the stroke is finished;
 /// - the landing thud (and vibration) when the character first stands on the drawing;
 /// - the lava's rumble while the lava rises, as loud as it is fast;
-/// - the clear jingle on `GameClear`, the loss on `ShowResultGameOver`.
+/// - the clear jingle on `GameClear`, the loss on `ShowResultGameOver`;
+/// - the refusal buzz for every press or stroke the drawer turns down.
 /// The head hit and the fall into the lava are marked where they are decided.
 class SoundPresenter final : public engine::Component {
 public:
     void OnInject(engine::Container& container) override;
-    /// Subscribes to `GameClear` and `ShowResultGameOver`.
+    /// Subscribes to `GameClear`, `ShowResultGameOver` and the drawer's refusals.
     void OnCreate() override;
     /// Follows the stroke, the character and the lava (after every component has moved).
     void OnLateUpdate() override;

@@ -111,6 +111,33 @@ TEST_P(ReplaySoundsTest, EventsListTheStagesSounds)
     }
 }
 
+/// Every refusal the drawer tells is heard: here a second stroke after stage 1's finished one.
+TEST(RefusalSoundTest, ASecondStrokeIsRefusedWithItsBuzz)
+{
+    test::LogCapture mute;
+    Core::GameSettings::Reset();
+    RunFolder folder("refusal");
+    nlohmann::json replay = nlohmann::json::parse(std::ifstream(ReplayFile(1, true)));
+    replay["events"].push_back({{"frame", 120}, {"pointer", "down"}, {"world", {0.0, 8.0}}});
+    replay["events"].push_back({{"frame", 124}, {"pointer", "up"}, {"world", {0.0, 8.0}}});
+    const fs::path replayFile = folder.path / "second-stroke.json";
+    std::ofstream(replayFile) << replay.dump();
+    app::Options options;
+    options.mode = app::RunMode::Headless;
+    options.scene = "Game";
+    options.dataDir = (folder.path / "data").string();
+    options.replayFile = replayFile.string();
+    options.eventsFile = (folder.path / "events.jsonl").string();
+    options.frames = 200;
+    ASSERT_EQ(app::Application(options).Run(), 0);
+    Core::GameSettings::Reset();
+
+    const std::vector<std::string> sounds = Sounds(options.eventsFile);
+    EXPECT_TRUE(InOrder(sounds, {"draw", "release", "refuse"}));
+    EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "refuse"), 1);
+    EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "draw"), 1) << "the refused press starts no tone";
+}
+
 std::vector<ReplayCase> ShippedReplays()
 {
     std::vector<ReplayCase> cases;

@@ -61,6 +61,28 @@ TEST(SynthTest, ToneHasItsPitchAndLeavesOutPartialsAboveHalfTheRate)
     EXPECT_NEAR(Peak(high), 0.5f, 0.01f);
 }
 
+TEST(SynthTest, LowPassKeepsLowTonesAndTakesHighOnesDown)
+{
+    struct Case {
+        double hz;
+        float low;
+        float high;
+    };
+    // Through two passes at 200 Hz: 50 Hz keeps almost all of itself, 8 kHz keeps almost nothing.
+    for (const Case c : {Case{50.0, 0.85f, 1.0f}, Case{8000.0, 0.0f, 0.01f}}) {
+        engine::SoundClip clip = Synth::Silence(0.5);
+        Synth::AddTone(clip, 0.0, 0.5, c.hz, c.hz, 1.0f, {1.0f}, 0.0, 0.0);
+        Synth::LowPass(clip, 200.0, 2);
+        // The second half, past the filter's start.
+        float peak = 0.0f;
+        for (std::size_t i = clip.samples.size() / 2; i < clip.samples.size(); ++i) {
+            peak = std::max(peak, std::abs(clip.samples[i]));
+        }
+        EXPECT_GE(peak, c.low) << c.hz << " Hz";
+        EXPECT_LE(peak, c.high) << c.hz << " Hz";
+    }
+}
+
 TEST(SynthTest, NormalizeSetsThePeakAndLeavesSilenceSilent)
 {
     engine::SoundClip clip = Synth::Silence(0.1);
