@@ -3,7 +3,7 @@
 // graph, no drawing, no animation, no save). scripts/bench runs the game's whole headless stage
 // against it, in the same run.
 //
-//   raw_stage --stage N [--stages K] [--content DIR]
+//   raw_stage --stage N [--stages K] [--as-shipped] [--content DIR]
 //   -> {"stage": N, "stages": K, "wallSeconds": 0.0123, "perStageMs": 1.23, "contacts": 420}
 //
 // A stage, frame by frame at 60 frames a second with fixed steps of 0.02 s, as the game runs it:
@@ -19,7 +19,9 @@
 //     turns only about z and stays in the drawing plane, unless the stage's drawer has no body;
 //   - 7 s of play from the release and one more second for the result; every step reads the
 //     touching manifolds, as the game's contact dispatch does.
-// Stages run back to back, each in a new world, as the game loads the game scene again.
+// Stages run back to back, each in a new world, as the game loads the game scene again. With
+// --as-shipped the stroke is the clear replay's own (its points, first frame and pace), as
+// `pelorin --replay content/replays/NN-clear.json` plays it.
 
 #include <btBulletDynamicsCommon.h>
 
@@ -63,6 +65,9 @@ struct StagePlan {
     float lavaHeight = 0.0f;
     bool body = true;
     std::vector<btVector3> stroke;
+    /// The frame the stroke's first point comes in and the frames each further point takes.
+    int strokeStart = kStrokeStart;
+    int framesPerPoint = 1;
 };
 
 bool Fail(const std::string& message)
@@ -105,7 +110,7 @@ std::vector<btVector3> Resampled(const std::vector<btVector3>& points, int count
     return out;
 }
 
-bool LoadPlan(const std::string& content, int stage, StagePlan& plan)
+bool LoadPlan(const std::string& content, int stage, bool asShipped, StagePlan& plan)
 {
     char number[16];
     std::snprintf(number, sizeof number, "%02d", stage);
@@ -143,7 +148,14 @@ bool LoadPlan(const std::string& content, int stage, StagePlan& plan)
     if (stroke.size() < 2) {
         return Fail("the clear replay of stage " + std::string(number) + " has no stroke");
     }
-    plan.stroke = Resampled(stroke, kStrokePoints);
+    if (asShipped) {
+        // The replay as it is: its points, its first frame and its pace.
+        plan.stroke = stroke;
+        plan.strokeStart = replay["events"][0].value("frame", kStrokeStart);
+        plan.framesPerPoint = std::max(1, replay["events"][0].value("framesPerPoint", 1));
+    } else {
+        plan.stroke = Resampled(stroke, kStrokePoints);
+    }
     return true;
 }
 
@@ -186,14 +198,17 @@ public:
     /// The whole stage, frame by frame; returns the touching contacts read over it.
     int Run()
     {
-        const int release = kStrokeStart + kStrokePoints;
+        const int points = static_cast<int>(_plan.stroke.size());
+        const int start = _plan.strokeStart;
+        const int pace = _plan.framesPerPoint;
+        const int release = start + (points - 1) * pace + 1;
         const int end = release + kPlayFrames + kResultFrames;
         double clock = 0.0;
         double stepped = 0.0;
         int contacts = 0;
         for (int frame = 1; frame <= end; ++frame) {
-            if (frame > kStrokeStart && frame <= release) {
-                AddPoint(frame - kStrokeStart - 1);
+            if (frame > start && frame <= release && (frame - start - 1) % pace == 0) {
+                AddPoint((frame - start - 1) / pace);
             }
             if (frame == release) {
                 Release();
@@ -352,7 +367,7 @@ private:
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: raw_stage --stage N [--stages K] [--content DIR]\n");
+    std::fprintf(stderr, "usage: raw_stage --stage N [--stages K] [--as-shipped] [--content DIR]\n");
     return 2;
 }
 
@@ -362,6 +377,7 @@ int main(int argc, char** argv)
 {
     int stage = 0;
     int stages = 1;
+    bool asShipped = false;
     std::string content = PELORIN_CONTENT_DIR;
     for (int i = 1; i < argc; ++i) {
         const bool hasValue = i + 1 < argc;
@@ -369,6 +385,8 @@ int main(int argc, char** argv)
             stage = std::atoi(argv[++i]);
         } else if (std::strcmp(argv[i], "--stages") == 0 && hasValue) {
             stages = std::atoi(argv[++i]);
+        } else if (std::strcmp(argv[i], "--as-shipped") == 0) {
+            asShipped = true;
         } else if (std::strcmp(argv[i], "--content") == 0 && hasValue) {
             content = argv[++i];
         } else {
@@ -380,7 +398,7 @@ int main(int argc, char** argv)
     }
     StagePlan plan;
     try {
-        if (!LoadPlan(content, stage, plan)) {
+        if (!LoadPlan(content, stage, asShipped, plan)) {
             return 2;
         }
     } catch (const Json::exception& error) {
