@@ -117,7 +117,7 @@ std::shared_ptr<engine::AnimationClip> PlayerAnimations::Fall()
 
 std::shared_ptr<engine::AnimationClip> PlayerAnimations::JumpStart()
 {
-    auto clip = engine::AnimationClip::Create("jumpStart", 1.0f, false);
+    auto clip = engine::AnimationClip::Create("jumpStart", kJumpLength, false);
     Key(*clip, 0.0f, Standing());
 
     // Crouch: thigh 60 forward and knee 100 back drop the hips by 0.32 with the soles in place.
@@ -125,7 +125,7 @@ std::shared_ptr<engine::AnimationClip> PlayerAnimations::JumpStart()
     BendLegs(crouch, 60.0f, 100.0f);
     crouch.angles[kUpperArmL] = crouch.angles[kUpperArmR] = {45.0f, 0.0f, 0.0f};
     crouch.hips = kHipsHeight - 0.32f;
-    Key(*clip, 0.3f, crouch);
+    Key(*clip, kCrouchTime, crouch);
 
     // Take-off: stretched, arms thrown up.
     Pose push = Standing(-5.0f, 0.0f);
@@ -147,7 +147,7 @@ std::shared_ptr<engine::AnimationClip> PlayerAnimations::JumpStart()
     BendLegs(reach, 20.0f, 30.0f);
     reach.angles[kUpperArmL] = {0.0f, 0.0f, -110.0f};
     reach.angles[kUpperArmR] = {0.0f, 0.0f, 110.0f};
-    Key(*clip, 1.0f, reach);
+    Key(*clip, kJumpLength, reach);
 
     clip->AddEvent(kTakeOffTime, "OnJump");
     clip->AddEvent(kFreezeTime, "OnStop");

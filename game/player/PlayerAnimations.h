@@ -17,8 +17,9 @@ namespace PEL::Presenter {
 /// Parameters: bool "Idle", triggers "Jump" and "Fall". States and clips:
 /// - "Wait" (default, clip "fall"): arms up, legs kicking, while hanging and falling;
 /// - "Idle" (clip "idle"): standing, breathing;
-/// - "JumpStart" (clip "jumpStart", 1 s, not looping): crouch, take-off with the event "OnJump"
-///   at 0.4 s, tuck with "OnStop" at 0.7 s (the pose freezes until the fall), legs reaching down;
+/// - "JumpStart" (clip "jumpStart", 0.8 s, not looping): a quick crouch, take-off with the event
+///   "OnJump" at 0.2 s, tuck with "OnStop" at 0.45 s (the pose freezes until the fall), legs
+///   reaching down;
 /// - "Fall" (clip "fall"): "OnPlay" at its start.
 /// Transitions: Wait -> Idle and Fall -> Idle when "Idle" is true; Idle -> JumpStart on "Jump";
 /// JumpStart -> Fall on "Fall".
@@ -31,9 +32,12 @@ struct PlayerAnimations {
     /// The whole state machine (a fresh one each call).
     static std::shared_ptr<engine::AnimatorController> Controller();
 
-    /// Times of the jump clip's events.
-    static constexpr float kTakeOffTime = 0.4f;
-    static constexpr float kFreezeTime = 0.7f;
+    /// Times of the jump clip's events. The character stands in mid-air at the start point until
+    /// the take-off, so the crouch before it is kept short: the jump follows the stage's start.
+    static constexpr float kCrouchTime = 0.12f;
+    static constexpr float kTakeOffTime = 0.2f;
+    static constexpr float kFreezeTime = 0.45f;
+    static constexpr float kJumpLength = 0.8f;
 };
 
 } // namespace PEL::Presenter

@@ -107,17 +107,24 @@ void PlayerPresenter::Play()
 {
     _play = true;
     engine::Rigidbody* body = Body();
-    if (body) {
-        body->SetKinematic(false);
-    }
-    if (_isJump) {
-        if (engine::Animator* animator = _animator.Get()) {
-            animator->SetBool("Idle", false);
-            animator->SetTrigger("Jump");
-        }
+    if (!_isJump) {
         if (body) {
-            body->SetConstraints(kVerticalOnly);
+            body->SetKinematic(false);
         }
+        return;
+    }
+    // Jump mode: the body stays held at the start point through the crouch and is let go at the
+    // take-off, so the jump goes up from the start point instead of from wherever the character
+    // would have fallen to by then.
+    if (body) {
+        body->SetConstraints(kVerticalOnly);
+    }
+    if (engine::Animator* animator = _animator.Get()) {
+        animator->SetBool("Idle", false);
+        animator->SetTrigger("Jump");
+    } else {
+        // No animation to wait for: take off at once rather than hang forever.
+        OnJump();
     }
 }
 
@@ -125,6 +132,7 @@ void PlayerPresenter::OnJump()
 {
     transform().SetLocalEulerAngles({0.0f, 180.0f, 0.0f});
     if (engine::Rigidbody* body = Body()) {
+        body->SetKinematic(false);
         body->AddForce({0.0f, Core::GameSettings::JumpPower, 0.0f}, engine::ForceMode::Impulse);
     }
     DelayMethod(kAirborneDelayFrames, [this] {

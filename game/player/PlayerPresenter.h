@@ -28,8 +28,9 @@ namespace PEL::Presenter {
 /// Two modes, chosen from `Core::GameSettings::Jump` when it is created:
 /// - normal: it hangs still at world height 13.2 above the start point and drops once play begins
 ///   (the stroke is finished);
-/// - jump: one frame after its first frame it sets `Playing` itself, plays the jump animation,
-///   is launched upward at the animation's take-off event and falls back onto what is drawn.
+/// - jump: one frame after its first frame it sets `Playing` itself and plays the jump animation;
+///   it stays held at the start point until the animation's take-off event lets its body go with
+///   the upward impulse, and falls back onto what is drawn.
 /// It lands when its ground ray (1.0 down from `_transTarget`) meets an object tagged "Line"
 /// while falling; then "Idle" is set and the grounder fades in over 1/3 s. On `GameOver` its
 /// colliders go off, its capsule and body are removed and the puppet takes over.
@@ -48,9 +49,10 @@ public:
     /// The root's current rigid body, or nullptr while it has none.
     engine::Rigidbody* Body() const;
 
-    /// Releases the character (on entering `Playing`).
+    /// Releases the character (on entering `Playing`); in jump mode starts the jump animation and
+    /// keeps the body held until the take-off (at once when there is no animator).
     void Play();
-    /// The jump impulse; called by the take-off event of the jump animation.
+    /// Lets the body go with the jump impulse; called by the take-off event of the jump animation.
     void OnJump();
     /// Sets the phase to `GameOver`, whatever the phase is (the head was hit).
     void Die();

@@ -35,18 +35,19 @@ protected:
     void SetUp() override { Core::GameSettings::Reset(); }
     void TearDown() override { Core::GameSettings::Reset(); }
 
-    void Load(const std::string& lineTag = "Line")
+    /// The line lies `lineDrop` below the start point (0: the character stands on it there).
+    void Load(const std::string& lineTag = "Line", float lineDrop = 0.0f)
     {
         world.SetGravity({0.0f, -30.0f, 0.0f});
         context.engine.SetPhysics(&world);
-        context.Scenes().Register("PlayerTest", [this, lineTag](engine::Scene& scene) {
+        context.Scenes().Register("PlayerTest", [this, lineTag, lineDrop](engine::Scene& scene) {
             container = engine::Container::CreateForScene(scene, [](engine::Container& c) {
                 c.BindInterfacesAndSelfTo<GPM::GamePhaseDomain>().AsSingle();
             });
             engine::GameObject& line = scene.CreateObject("Line");
             line.SetTag(lineTag);
             line.SetLayer(3);
-            line.transform().SetPosition(kStart - glm::vec3(0.0f, 0.2f, 0.0f));
+            line.transform().SetPosition(kStart - glm::vec3(0.0f, 0.2f + lineDrop, 0.0f));
             line.AddComponent<engine::BoxCollider>().SetSize({6.0f, 0.4f, 2.0f});
             parts = PEL::Presenter::CreatePlayer(scene, {0.0f, 30.0f, 0.0f});
             parts.presenter->_startPosition = [] { return std::optional<glm::vec3>(kStart); };
@@ -108,7 +109,8 @@ TEST_F(PlayerFixture, JumpModeStartsPlayJumpsFallsSlowlyAndLands)
 {
     Core::GameSettings::Jump = true;
     Core::GameSettings::SlowFall = true;
-    Load();
+    // The start point is in mid-air, as in every stage: the line waits 4 below it.
+    Load("Line", 4.0f);
     EXPECT_EQ(Core::GameSettings::JumpPower, 30.0f);
     EXPECT_TRUE(parts.presenter->IsJump());
 
@@ -122,24 +124,31 @@ TEST_F(PlayerFixture, JumpModeStartsPlayJumpsFallsSlowlyAndLands)
               engine::RigidbodyConstraints::FreezeRotation | engine::RigidbodyConstraints::FreezePositionX |
                   engine::RigidbodyConstraints::FreezePositionZ);
 
-    // Up: the take-off event turned it and gave it 30 of momentum (mass 1).
+    // Held at the start point until the take-off; then up: the take-off event turned it and gave
+    // it 30 of momentum (mass 1), from the start point.
     float top = 0.0f;
+    float lowestBeforeTop = kStart.y;
     bool slow = false;
     for (int frame = 0; frame < 60 * 8 && !parts.presenter->IsStarted(); ++frame) {
         context.Step(1);
         top = std::max(top, Position().y);
+        if (!parts.presenter->IsFalling()) {
+            lowestBeforeTop = std::min(lowestBeforeTop, Position().y);
+        }
         slow = slow || world.Gravity().y == -3.0f;
         if (parts.presenter->IsFalling() && !parts.presenter->IsStarted()) {
             EXPECT_EQ(world.Gravity(), glm::vec3(0.0f, -3.0f, 0.0f));
         }
     }
-    EXPECT_NEAR(top - kStart.y, 15.0f, 1.0f); // v^2 / 2g with v = 30, g = 30
+    EXPECT_GT(lowestBeforeTop, kStart.y - 0.05f); // no drop before the jump
+    EXPECT_NEAR(top - kStart.y, 15.0f, 1.0f);     // v^2 / 2g with v = 30, g = 30
     EXPECT_TRUE(slow);
     EXPECT_TRUE(parts.presenter->IsStarted());
     EXPECT_FALSE(parts.presenter->IsJumping());
     EXPECT_EQ(world.Gravity(), glm::vec3(0.0f, -30.0f, 0.0f));
     EXPECT_NEAR(parts.root->transform().EulerAngles().y, 180.0f, 0.01f);
     context.StepSeconds(0.5);
+    EXPECT_NEAR(Position().y, kStart.y - 4.0f, 0.05f); // on the line
     EXPECT_EQ(parts.animator->CurrentStateName(), "Idle");
     EXPECT_FLOAT_EQ(parts.grounder->Weight(), 1.0f);
 }
