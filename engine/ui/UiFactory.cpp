@@ -1,5 +1,7 @@
 #include "engine/ui/UiFactory.h"
 
+#include <algorithm>
+
 #include "engine/scene/Scene.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -55,6 +57,10 @@ Button& TextButton(GameObject& parent, const std::string& name, glm::vec2 anchor
                    const std::string& caption, float fontSize, glm::vec4 color, glm::vec4 textColor)
 {
     GameObject& object = Panel(parent, name, anchor, position, size, color);
+    // Rounded corners and a soft shadow below, both in proportion to the button's height.
+    Image& image = *object.GetComponent<Image>();
+    image.SetCornerRadius(std::min(size.y * 0.3f, 40.0f));
+    image.SetShadow({{0.0f, -std::clamp(size.y * 0.07f, 4.0f, 10.0f)}, std::clamp(size.y * 0.16f, 8.0f, 22.0f), 0.45f});
     Button& button = object.AddComponent<Button>();
     Label& label = Text(object, "Label", {0.5f, 0.5f}, {0.0f, 0.0f}, size, caption, fontSize, textColor);
     (void)label;

@@ -32,7 +32,8 @@ Label& Text(GameObject& parent, const std::string& name, glm::vec2 anchor, glm::
             const std::string& text, float fontSize, glm::vec4 color = glm::vec4(1.0f),
             HorizontalAlign align = HorizontalAlign::Center);
 
-/// A button: a coloured box with a centred caption (child "Label").
+/// A button: a coloured box with rounded corners and a soft shadow, with a centred caption
+/// (child "Label").
 Button& TextButton(GameObject& parent, const std::string& name, glm::vec2 anchor, glm::vec2 position,
                    glm::vec2 size, const std::string& caption, float fontSize, glm::vec4 color,
                    glm::vec4 textColor = glm::vec4(1.0f));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/render/Sprite.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/RichLabel.h"
@@ -136,6 +137,93 @@ TEST_F(DrawListTest, TextColoursCombineAndFadesKeepTheLayout)
     EXPECT_EQ(label.Layout().Glyphs().data(), glyphs);
     label.SetText("<u>other</u>");
     EXPECT_EQ(label.Layout().Glyphs().size(), 5u);
+}
+
+/// The box around a run of quads and the sum of their areas.
+struct Cover {
+    glm::vec2 min{1e9f};
+    glm::vec2 max{-1e9f};
+    float area = 0.0f;
+};
+
+Cover CoverOf(const std::vector<engine::Quad2D>& quads, std::size_t first, std::size_t count)
+{
+    Cover cover;
+    for (std::size_t i = first; i < first + count; ++i) {
+        cover.min = glm::min(cover.min, quads[i].min);
+        cover.max = glm::max(cover.max, quads[i].max);
+        cover.area += (quads[i].max.x - quads[i].min.x) * (quads[i].max.y - quads[i].min.y);
+    }
+    return cover;
+}
+
+// A rounded image is nine quads cut from the shared rounded texture that tile its rectangle with
+// no gap or overlap; the corners take the radius (in reference pixels, so scaled with the canvas),
+// at most half the shorter side (the middle row then has no height and is left out). No radius,
+// or a sprite, keeps the one quad.
+TEST_F(DrawListTest, RoundedImagesTileTheirRectangleWithScaledCorners)
+{
+    engine::UiScreen::SetSize({540, 960}); // canvas scale 0.5
+    struct Case {
+        float radius;
+        bool sprite;
+        std::size_t quads;
+        float cornerPixels;
+    };
+    const Case cases[] = {{40.0f, false, 9, 20.0f}, {1000.0f, false, 6, 100.0f}, {0.0f, false, 1, 0.0f},
+                          {40.0f, true, 1, 0.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "radius " << c.radius << (c.sprite ? " with a sprite" : ""));
+        engine::GameObject& canvas = MakeCanvas("Canvas");
+        auto& image = *MakeImage(canvas, "Panel", {0, 0}, {800, 400}, {0.2f, 0.4f, 0.6f, 1.0f})
+                           .GetComponent<engine::Image>();
+        image.SetCornerRadius(c.radius);
+        if (c.sprite) {
+            image.SetSprite(engine::Sprite::Create(std::make_shared<engine::Texture>(4, 4)));
+        }
+        engine::DrawList2D list;
+        ui.BuildDrawList(list);
+        ASSERT_EQ(list.quads.size(), c.quads);
+        const Cover cover = CoverOf(list.quads, 0, list.quads.size());
+        EXPECT_EQ(cover.min, glm::vec2(70, 380));
+        EXPECT_EQ(cover.max, glm::vec2(470, 580));
+        EXPECT_FLOAT_EQ(cover.area, 400.0f * 200.0f);
+        if (c.quads > 1) {
+            const engine::Quad2D& corner = list.quads[0];
+            EXPECT_FLOAT_EQ(corner.max.x - corner.min.x, c.cornerPixels);
+            EXPECT_FLOAT_EQ(corner.max.y - corner.min.y, c.cornerPixels);
+            for (const engine::Quad2D& quad : list.quads) {
+                EXPECT_EQ(quad.texture, engine::Image::RoundedTexture().get());
+                EXPECT_EQ(quad.color, glm::vec4(0.2f, 0.4f, 0.6f, 1.0f));
+            }
+        }
+        canvas.SetActive(false);
+    }
+}
+
+// The shadow is drawn first (under the image): black at its alpha times the image's, moved by its
+// offset and spread by its blur, both scaled with the canvas.
+TEST_F(DrawListTest, AShadowLiesUnderItsImageMovedAndSpread)
+{
+    engine::UiScreen::SetSize({540, 960}); // canvas scale 0.5
+    engine::GameObject& canvas = MakeCanvas("Canvas");
+    auto& image = *MakeImage(canvas, "Button", {0, 0}, {800, 400}, {1, 1, 1, 0.8f}).GetComponent<engine::Image>();
+    image.SetCornerRadius(40.0f);
+    image.SetShadow({{0.0f, -10.0f}, 20.0f, 0.5f});
+    engine::DrawList2D list;
+    ui.BuildDrawList(list);
+    ASSERT_EQ(list.quads.size(), 18u);
+    const Cover shadow = CoverOf(list.quads, 0, 9);
+    EXPECT_EQ(shadow.min, glm::vec2(70 - 5, 380 - 5 - 5));
+    EXPECT_EQ(shadow.max, glm::vec2(470 + 5, 580 - 5 + 5));
+    EXPECT_FLOAT_EQ(list.quads[0].color.a, 0.4f);
+    EXPECT_EQ(glm::vec3(list.quads[0].color), glm::vec3(0.0f));
+    EXPECT_EQ(CoverOf(list.quads, 9, 9).min, glm::vec2(70, 380));
+
+    image.SetShadow({{0.0f, -10.0f}, 20.0f, 0.0f});
+    list.Clear();
+    ui.BuildDrawList(list);
+    EXPECT_EQ(list.quads.size(), 9u);
 }
 
 } // namespace
