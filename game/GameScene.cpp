@@ -44,6 +44,8 @@
 #include "game/player/CreatePlayer.h"
 #include "game/player/PlayerPresenter.h"
 #include "game/sound/SoundPresenter.h"
+#include "game/Backdrop.h"
+#include "game/StageLook.h"
 #include "game/screens/GameOverlays.h"
 
 namespace game {
@@ -60,58 +62,6 @@ constexpr float kCameraDistance = 20.0f;
 /// How deep (along z) ground pieces and obstacles are: thick enough to read as blocks.
 constexpr float kBlockDepth = 2.0f;
 
-std::shared_ptr<engine::Texture> VerticalGradient(const char* name, glm::vec4 bottom, glm::vec4 top)
-{
-    auto texture = std::make_shared<engine::Texture>(2, 64);
-    texture->SetName(name);
-    // Its edges lie beyond the screen, so the wrap mode never shows; repeat, as the lava's
-    // textures, lets the driver draw both with one shader variant.
-    texture->SetWrap(engine::Texture::Wrap::Repeat);
-    for (int y = 0; y < 64; ++y) {
-        const float t = static_cast<float>(y) / 63.0f;
-        for (int x = 0; x < 2; ++x) {
-            texture->SetPixel(x, y, bottom + (top - bottom) * t);
-        }
-    }
-    texture->Apply();
-    return texture;
-}
-
-/// Diagonal warning stripes for the NG areas.
-std::shared_ptr<engine::Texture> StripeTexture()
-{
-    constexpr int kSize = 32;
-    auto texture = std::make_shared<engine::Texture>(kSize, kSize);
-    texture->SetName("NgStripes");
-    texture->SetWrap(engine::Texture::Wrap::Repeat);
-    for (int y = 0; y < kSize; ++y) {
-        for (int x = 0; x < kSize; ++x) {
-            const bool stripe = ((x + y) / 8) % 2 == 0;
-            texture->SetPixel(x, y, stripe ? glm::vec4(1.0f, 1.0f, 1.0f, 1.0f) : glm::vec4(1.0f, 1.0f, 1.0f, 0.35f));
-        }
-    }
-    texture->Apply();
-    return texture;
-}
-
-/// The materials every stage shares (one set per build of the scene).
-struct StageLook {
-    std::shared_ptr<engine::Mesh> cube = engine::CreatePrimitiveMesh(engine::PrimitiveType::Cube);
-    std::shared_ptr<engine::Material> ground = engine::Material::Create({0.46f, 0.52f, 0.62f, 1.0f});
-    std::shared_ptr<engine::Material> obstacle = engine::Material::Create({0.30f, 0.31f, 0.40f, 1.0f});
-    std::shared_ptr<engine::Material> ngArea;
-
-    StageLook()
-    {
-        ground->name = "Ground";
-        obstacle->name = "Obstacle";
-        ngArea = engine::Material::Create({0.95f, 0.22f, 0.30f, 0.45f}, false);
-        ngArea->name = "NgArea";
-        ngArea->transparent = true;
-        ngArea->texture = StripeTexture();
-    }
-};
-
 engine::GameObject& AddBlock(engine::Scene& scene, engine::GameObject& parent, const std::string& name,
                              const StageBox& box, float depth, const std::shared_ptr<engine::Mesh>& mesh,
                              const std::shared_ptr<engine::Material>& material)
@@ -127,7 +77,7 @@ engine::GameObject& AddBlock(engine::Scene& scene, engine::GameObject& parent, c
 }
 
 PEL::Presenter::StagePresenter& BuildStage(engine::Scene& scene, engine::GameObject& parent, const StageData& data,
-                                           std::size_t index, const StageLook& look)
+                                           std::size_t index, StageLook& look)
 {
     char name[16];
     std::snprintf(name, sizeof name, "Stage%02zu", index + 1);
@@ -137,18 +87,22 @@ PEL::Presenter::StagePresenter& BuildStage(engine::Scene& scene, engine::GameObj
     start.transform().SetPosition({data.start.x, data.start.y, 0.0f});
 
     for (std::size_t i = 0; i < data.ground.size(); ++i) {
-        AddBlock(scene, root, "Ground" + std::to_string(i), data.ground[i], kBlockDepth, look.cube, look.ground)
+        const StageBox& box = data.ground[i];
+        AddBlock(scene, root, "Ground" + std::to_string(i), box, kBlockDepth,
+                 look.BlockMesh({box.size.x, box.size.y, kBlockDepth}), look.Ground())
             .SetTag("Ground");
     }
     for (std::size_t i = 0; i < data.obstacles.size(); ++i) {
-        AddBlock(scene, root, "Obstacle" + std::to_string(i), data.obstacles[i], kBlockDepth, look.cube, look.obstacle)
+        const StageBox& box = data.obstacles[i];
+        AddBlock(scene, root, "Obstacle" + std::to_string(i), box, kBlockDepth,
+                 look.BlockMesh({box.size.x, box.size.y, kBlockDepth}), look.Obstacle())
             .SetTag("Obstacle");
     }
     for (std::size_t i = 0; i < data.ngAreas.size(); ++i) {
         // Thin, a trigger (it refuses drawing and blocks nothing), and just behind the drawing plane
         // and the blocks, so that the character and the stroke are seen in front of it.
         engine::GameObject& area = AddBlock(scene, root, "NgArea" + std::to_string(i), data.ngAreas[i], 0.2f,
-                                            look.cube, look.ngArea);
+                                            look.PanelMesh(), look.NgArea());
         area.SetLayer(kNgAreaLayer);
         area.transform().SetPosition({data.ngAreas[i].position.x, data.ngAreas[i].position.y, kBlockDepth * 0.5f + 0.15f});
         area.GetComponent<engine::BoxCollider>()->SetTrigger(true);
@@ -178,20 +132,7 @@ void BuildCameraAndLight(engine::Scene& scene)
     light.AddComponent<engine::Light>().intensity = 0.9f;
     engine::RenderSettings::SetAmbientLight({0.36f, 0.36f, 0.42f});
 
-    // Night sky over a warm glow from below, far behind the stage.
-    engine::GameObject& backdrop = scene.CreateObject("Backdrop");
-    backdrop.transform().SetPosition({0.0f, StageField::kCentreY, 12.0f});
-    auto quad = engine::Mesh::Create("Backdrop");
-    constexpr float kHalf = 20.0f;
-    quad->SetVertices({{-kHalf, -kHalf, 0.0f}, {-kHalf, kHalf, 0.0f}, {kHalf, kHalf, 0.0f}, {kHalf, -kHalf, 0.0f}});
-    quad->SetUv({{0.0f, 0.0f}, {0.0f, 1.0f}, {1.0f, 1.0f}, {1.0f, 0.0f}});
-    quad->SetTriangles({0, 1, 2, 0, 2, 3});
-    quad->RecalculateNormals();
-    auto sky = engine::Material::Create(glm::vec4(1.0f), false);
-    sky->name = "Backdrop";
-    sky->texture = VerticalGradient("Sky", {0.42f, 0.16f, 0.12f, 1.0f}, {0.07f, 0.09f, 0.20f, 1.0f});
-    backdrop.AddComponent<engine::MeshFilter>(quad);
-    backdrop.AddComponent<engine::MeshRenderer>(sky);
+    BuildBackdrop(scene, StageField::kCentreY);
 }
 
 // The settings screen (the tracking switch) over the game: while its panel is up the game holds
