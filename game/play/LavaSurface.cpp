@@ -24,7 +24,11 @@ namespace {
 
 constexpr int kColumns = 48;
 constexpr int kRows = 6;
-constexpr int kTextureSize = 64;
+/// 256 texels a repeat: the front face fills the lower part of the screen up close, and a smaller
+/// texture stretched over it read as a blur.
+constexpr int kTextureSize = 256;
+/// Repeats of the texture per world unit on the front face.
+constexpr float kFrontRepeat = 0.3f;
 
 /// A tiling value noise in [0, 1] on a `cells` x `cells` lattice.
 float TileNoise(float x, float y, int cells, const std::vector<float>& lattice)
@@ -63,10 +67,12 @@ std::shared_ptr<engine::Texture> DrawMoltenTexture()
         for (int x = 0; x < kTextureSize; ++x) {
             const float u = static_cast<float>(x) * kCells / kTextureSize;
             const float v = static_cast<float>(y) * kCells / kTextureSize;
-            const float n = 0.65f * TileNoise(u, v, kCells, lattice) +
-                            0.35f * TileNoise(u * 2.0f, v * 2.0f, kCells, lattice);
+            // Three octaves; the finest (four times the lattice) gives the veins ragged edges.
+            const float n = 0.58f * TileNoise(u, v, kCells, lattice) +
+                            0.30f * TileNoise(u * 2.0f, v * 2.0f, kCells, lattice) +
+                            0.12f * TileNoise(u * 4.0f + 3.0f, v * 4.0f + 1.0f, kCells, lattice);
             // Bright veins where the noise crosses its middle, crust elsewhere.
-            const float vein = 1.0f - glm::clamp(std::abs(n - 0.5f) * 5.0f, 0.0f, 1.0f);
+            const float vein = 1.0f - glm::clamp(std::abs(n - 0.5f) * 6.0f, 0.0f, 1.0f);
             glm::vec4 color = crust + (glow - crust) * glm::clamp(n * 1.2f, 0.0f, 1.0f);
             color = color + (hot - color) * vein * vein;
             texture->SetPixel(x, y, color);
@@ -122,7 +128,11 @@ void LavaSurface::OnCreate()
     Shape(0.0f);
     auto material = engine::Material::Create(glm::vec4(1.0f), false);
     material->name = "Lava";
-    material->texture = MoltenTexture();
+    // Only looked at: a run without a renderer (headless) keeps the plain colour and skips the
+    // texture's quarter megabyte.
+    if (engine::Renderer::Current()) {
+        material->texture = MoltenTexture();
+    }
     gameObject().AddComponent<engine::MeshFilter>(_mesh);
     gameObject().AddComponent<engine::MeshRenderer>(material);
 
@@ -187,9 +197,11 @@ void LavaSurface::Shape(float time)
     for (int column = 0; column <= kColumns; ++column) {
         const float x = -half + width * static_cast<float>(column) / kColumns;
         vertices.emplace_back(x, wave(x, front), front);
-        uv.emplace_back(x * 0.18f + drift * 0.5f, 0.0f - drift);
+        // A finer repeat than the top's: the front face is seen face on and close, so its texels
+        // are the largest on screen.
+        uv.emplace_back(x * kFrontRepeat + drift * 0.5f, 0.0f - drift);
         vertices.emplace_back(x, -height, front);
-        uv.emplace_back(x * 0.18f + drift * 0.5f, -height * 0.18f - drift);
+        uv.emplace_back(x * kFrontRepeat + drift * 0.5f, -height * kFrontRepeat - drift);
     }
     if (_mesh->Triangles().empty()) {
         std::vector<int> triangles;
