@@ -38,6 +38,10 @@ struct Palette {
     std::shared_ptr<engine::Material> shoes = engine::Material::Create({0.95f, 0.95f, 0.95f, 1.0f});
     std::shared_ptr<engine::Material> hair = engine::Material::Create({0.25f, 0.15f, 0.10f, 1.0f});
     std::shared_ptr<engine::Material> eyes = engine::Material::Create({0.08f, 0.08f, 0.10f, 1.0f});
+    std::shared_ptr<engine::Material> eyeWhite = engine::Material::Create({1.0f, 1.0f, 1.0f, 1.0f});
+    std::shared_ptr<engine::Material> cheeks = engine::Material::Create({1.0f, 0.62f, 0.60f, 1.0f});
+    std::shared_ptr<engine::Material> mouth = engine::Material::Create({0.55f, 0.14f, 0.16f, 1.0f});
+    std::shared_ptr<engine::Material> belt = engine::Material::Create({0.12f, 0.10f, 0.10f, 1.0f});
 };
 
 GameObject& Bone(engine::Scene& scene, const std::string& name, GameObject& parent, const glm::vec3& local)
@@ -48,7 +52,7 @@ GameObject& Bone(engine::Scene& scene, const std::string& name, GameObject& pare
 }
 
 /// A mesh without a collider, placed in its bone's frame.
-void Shape(engine::Scene& scene, GameObject& bone, const std::string& name, PrimitiveType type,
+GameObject& Shape(engine::Scene& scene, GameObject& bone, const std::string& name, PrimitiveType type,
            const std::shared_ptr<engine::Material>& material, const glm::vec3& local, const glm::vec3& scale)
 {
     GameObject& shape = scene.CreateObject(name, &bone.transform());
@@ -56,6 +60,7 @@ void Shape(engine::Scene& scene, GameObject& bone, const std::string& name, Prim
     shape.transform().SetLocalScale(scale);
     shape.AddComponent<engine::MeshFilter>(engine::CreatePrimitiveMesh(type));
     shape.AddComponent<engine::MeshRenderer>(material);
+    return shape;
 }
 
 /// One body of the puppet, on the bone's placement as built, its solid centred at `center` in
@@ -153,13 +158,29 @@ PlayerParts CreatePlayer(engine::Scene& scene, const glm::vec3& position)
     GameObject& lowerLegR = Bone(scene, "LowerLeg.R", upperLegR, {0.0f, -0.44f, 0.0f});
     GameObject& footR = Bone(scene, "Foot.R", lowerLegR, {0.0f, -0.42f, 0.0f});
 
-    Shape(scene, hips, "HipsMesh", PrimitiveType::Cube, paint.pants, {0.0f, 0.0f, 0.0f}, {0.46f, 0.24f, 0.28f});
-    Shape(scene, spine, "TorsoMesh", PrimitiveType::Cube, paint.shirt, {0.0f, 0.3f, 0.0f}, {0.5f, 0.56f, 0.28f});
+    // Every part is rounded (spheres and capsules); the cubes of the bodies stay physics only.
+    Shape(scene, hips, "HipsMesh", PrimitiveType::Sphere, paint.pants, {0.0f, 0.0f, 0.0f}, {0.46f, 0.26f, 0.29f});
+    // The capsule's round ends make shoulders and a waist; the belt sits where it meets the hips.
+    Shape(scene, spine, "TorsoMesh", PrimitiveType::Capsule, paint.shirt, {0.0f, 0.3f, 0.0f}, {0.5f, 0.3f, 0.3f});
+    Shape(scene, spine, "BeltMesh", PrimitiveType::Cylinder, paint.belt, {0.0f, 0.04f, 0.0f}, {0.47f, 0.035f, 0.29f});
     Shape(scene, head, "NeckMesh", PrimitiveType::Cylinder, paint.skin, {0.0f, 0.0f, 0.0f}, {0.13f, 0.05f, 0.13f});
     Shape(scene, head, "HeadMesh", PrimitiveType::Sphere, paint.skin, {0.0f, 0.16f, 0.0f}, glm::vec3(0.42f));
     Shape(scene, head, "HairMesh", PrimitiveType::Sphere, paint.hair, {0.0f, 0.27f, -0.03f}, {0.44f, 0.26f, 0.42f});
-    Shape(scene, head, "EyeMesh.L", PrimitiveType::Sphere, paint.eyes, {-0.08f, 0.18f, 0.18f}, glm::vec3(0.07f));
-    Shape(scene, head, "EyeMesh.R", PrimitiveType::Sphere, paint.eyes, {0.08f, 0.18f, 0.18f}, glm::vec3(0.07f));
+    // The face, on the head's front (+z in the model, towards the camera once the root turns):
+    // white eyes with dark pupils a little above the middle, rosy cheeks, a nose and a smile.
+    for (float side : {-1.0f, 1.0f}) {
+        const char* suffix = side < 0.0f ? ".L" : ".R";
+        Shape(scene, head, std::string("EyeWhite") + suffix, PrimitiveType::Sphere, paint.eyeWhite,
+              {side * 0.078f, 0.185f, 0.17f}, {0.1f, 0.12f, 0.06f});
+        Shape(scene, head, std::string("EyeMesh") + suffix, PrimitiveType::Sphere, paint.eyes,
+              {side * 0.074f, 0.178f, 0.195f}, {0.055f, 0.065f, 0.03f});
+        Shape(scene, head, std::string("Cheek") + suffix, PrimitiveType::Sphere, paint.cheeks,
+              {side * 0.12f, 0.11f, 0.155f}, {0.06f, 0.04f, 0.03f});
+    }
+    Shape(scene, head, "Nose", PrimitiveType::Sphere, paint.skin, {0.0f, 0.135f, 0.205f}, {0.04f, 0.04f, 0.04f});
+    Shape(scene, head, "Mouth", PrimitiveType::Capsule, paint.mouth, {0.0f, 0.075f, 0.188f}, {0.028f, 0.04f, 0.02f})
+        .transform()
+        .SetLocalEulerAngles({0.0f, 0.0f, 90.0f});
     for (GameObject* arm : {&upperArmL, &upperArmR}) {
         Shape(scene, *arm, arm->Name() + "Mesh", PrimitiveType::Capsule, paint.shirt, {0.0f, -0.16f, 0.0f},
               {0.15f, 0.18f, 0.15f});
@@ -179,8 +200,8 @@ PlayerParts CreatePlayer(engine::Scene& scene, const glm::vec3& position)
               {0.16f, 0.22f, 0.16f});
     }
     for (GameObject* foot : {&footL, &footR}) {
-        Shape(scene, *foot, foot->Name() + "Mesh", PrimitiveType::Cube, paint.shoes, {0.0f, -0.04f, 0.06f},
-              {0.17f, 0.08f, 0.3f});
+        Shape(scene, *foot, foot->Name() + "Mesh", PrimitiveType::Sphere, paint.shoes, {0.0f, -0.03f, 0.06f},
+              {0.18f, 0.12f, 0.32f});
     }
 
     // The head's sphere sits above the capsule, so a line falling on the character meets it first.

@@ -72,6 +72,22 @@ protected:
     PlayerParts parts;
 };
 
+// The character faces the camera (which looks along +z from in front of the drawing plane): the
+// eyes, nose and mouth lie on the head's camera side, and the parts that shape the body are
+// looks only, so the only colliders under the character are its capsule, legs and head.
+TEST_F(PlayerFixture, TheFaceLooksTowardsTheCameraAndTheLooksAddNoCollider)
+{
+    Load();
+    engine::Transform& model = parts.model->transform();
+    const float head = model.Find("Hips/Spine/Head/HeadMesh")->Position().z;
+    for (const char* part : {"EyeMesh.L", "EyeMesh.R", "EyeWhite.L", "Nose", "Mouth"}) {
+        const engine::Transform* found = model.Find(std::string("Hips/Spine/Head/") + part);
+        ASSERT_NE(found, nullptr) << part;
+        EXPECT_LT(found->Position().z, head - 0.1f) << part << " is not on the camera side";
+    }
+    EXPECT_EQ(parts.root->GetComponentsInChildren<engine::Collider>().size(), 3u);
+}
+
 TEST_F(PlayerFixture, NormalModeHangsThenLandsOnTheLine)
 {
     Load();
