@@ -92,4 +92,27 @@ std::string EncodeUtf8(std::u32string_view text)
     return out;
 }
 
+bool IsBlankCodePoint(char32_t c)
+{
+    switch (c) {
+    case U'\t': case U'\n': case U'\v': case U'\f': case U'\r': case U' ':
+    case U'\u0085': case U'\u00A0': case U'\u1680': case U'\u180E':
+    case U'\u2028': case U'\u2029': case U'\u202F': case U'\u205F': case U'\u2060':
+    case U'\u3000': case U'\uFEFF':
+        return true;
+    default:
+        return c >= U'\u2000' && c <= U'\u200D';
+    }
+}
+
+bool IsBlankText(std::string_view text)
+{
+    for (const char32_t c : DecodeUtf8(text)) {
+        if (!IsBlankCodePoint(c)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace engine

@@ -1,19 +1,17 @@
 // The region answer read into a TrackingResponse, on its own so that the fuzz target "region"
 // builds it without the consent flow's tasks.
 
-#include <algorithm>
-#include <cctype>
-
 #include <nlohmann/json.hpp>
 
+#include "engine/ui/Utf8.h"
 #include "game/boot/PrivacyTrackingConsent.h"
 
 namespace QV::QVL {
 
 bool PrivacyTrackingConsent::TrackingResponse::HasMessage() const
 {
-    return message && std::any_of(message->begin(), message->end(),
-                                  [](char c) { return !std::isspace(static_cast<unsigned char>(c)); });
+    // Judged as the dialog would show it: a message of Unicode spaces alone is no message.
+    return message && !engine::IsBlankText(*message);
 }
 
 std::optional<PrivacyTrackingConsent::TrackingResponse>

@@ -41,6 +41,33 @@ TEST(Utf8, DecodesAndReplacesIllFormedBytes)
     EXPECT_EQ(engine::EncodeUtf8(U"\u65e5\u672c\U0001F600"), "\xe6\x97\xa5\xe6\x9c\xac\xf0\x9f\x98\x80");
 }
 
+TEST(Utf8, BlankTextIsWhiteSpaceOfAnyScript)
+{
+    const struct {
+        const char* what;
+        std::string text;
+        bool blank;
+    } cases[] = {
+        {"empty", "", true},
+        {"ascii blanks", " \t\r\n\v\f", true},
+        {"ideographic space", "\u3000", true},
+        {"no-break, em and thin spaces", "\u00a0\u2003\u2009\u202f", true},
+        {"line and paragraph separators", "\u2028\u2029\u0085", true},
+        {"zero-width and byte order mark", "\u200b\u2060\ufeff", true},
+        {"ogham and medium mathematical space", "\u1680\u205f", true},
+        {"a letter among spaces", "\u3000a\u00a0", false},
+        {"a kana", "\u3042", false},
+        {"ill-formed byte", "\u3000\x80", false},
+        {"lone lead of a space", "\xe3\x80", false},
+        {"nul", std::string(1, '\0'), false},
+        {"control below space", "\x1f", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(engine::IsBlankText(c.text), c.blank);
+    }
+}
+
 /// Text without a font file: the box metric makes every width exact (0.6 em, 1 em for wide
 /// characters, lines 1.2 em), so line breaking and alignment can be checked to the pixel.
 class BoxMetricLayout : public ::testing::Test {

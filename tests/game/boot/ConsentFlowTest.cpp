@@ -106,6 +106,8 @@ TEST_F(ConsentFlowTest, EachSituationStoresItsAnswerAndDecidesTheNextLaunch)
         {"request failed", Answer{.status = 500}, false, Player::None, false, 1, false, "true"},
         {"answer without message", Answer{.message = ""}, false, Player::None, false, 1, false, "true"},
         {"blank message", Answer{.message = "  \n\t "}, false, Player::None, false, 1, false, "true"},
+        {"message of Unicode spaces", Answer{.message = "\u3000\u00a0\u2003\u2028\ufeff"}, false, Player::None,
+         false, 1, false, "true"},
         {"message, player agrees", Answer{.message = "Agree?"}, false, Player::Agree, true, 1, true, "true"},
         {"message, player disagrees", Answer{.message = "Agree?"}, false, Player::Disagree, true, 0, true, "false"},
         {"message, answer known", Answer{.message = "Agree?"}, true, Player::None, false, 1, true, "true"},
