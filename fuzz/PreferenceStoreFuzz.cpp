@@ -1,7 +1,7 @@
 // Fuzz target "prefs": the store file as the disk may hand it back (damaged, cut short, replaced
 // by another program's file). Whatever the bytes, opening the store either reads it, or moves it
-// aside unchanged as `*.corrupt` with one log line and starts from defaults; and the next save
-// works and is read back.
+// aside unchanged as `*.corrupt` with one log line and starts from defaults (or, for a file that
+// reads but would never save again, keeps what it read); and the next save works and is read back.
 
 #include <unistd.h>
 
@@ -84,6 +84,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                    "a writable folder always gives a store that saves");
         if (outcome == PreferenceStore::OpenOutcome::StartedFromDefaults) {
             FUZZ_CHECK(!store.HasKey("StageNo") && !store.HasUnsavedChanges(), "a file moved aside gives defaults");
+            FUZZ_CHECK(lines.size() == 1 && lines[0].text.find(".corrupt") != std::string::npos,
+                       "moving a file aside is said in one line");
+            FUZZ_CHECK(ReadBytes(file.string() + ".corrupt") == bytes, "the moved-aside file is the damaged one");
+        } else if (fs::exists(file.string() + ".corrupt", ec)) {
+            // Read, but moved aside as a file that would never save again: its values are kept.
+            FUZZ_CHECK(!store.HasUnsavedChanges(), "the values read are in the new file at once");
             FUZZ_CHECK(lines.size() == 1 && lines[0].text.find(".corrupt") != std::string::npos,
                        "moving a file aside is said in one line");
             FUZZ_CHECK(ReadBytes(file.string() + ".corrupt") == bytes, "the moved-aside file is the damaged one");

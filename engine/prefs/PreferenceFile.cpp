@@ -71,6 +71,32 @@ bool SyncPath(const fs::path& path, bool directory, std::string& message)
     return ok;
 }
 
+// Whether the file and its folder can be written as far as the system is concerned (SQLite may
+// still refuse, by what the file's header says).
+bool WritableOnDisk(const fs::path& path)
+{
+    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    ::close(fd);
+    // Checked as the process would write it (effective and file-system ids), as open() was.
+    return ::faccessat(AT_FDCWD, path.parent_path().c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
+// The name a damaged file is moved to: `.corrupt`, or for a later one the first free numbered
+// name, so that each is kept. Past the last number the last name is reused.
+fs::path FreeAsideName(const fs::path& path)
+{
+    constexpr int kLastNumber = 999;
+    fs::path aside = WithSuffix(path, ".corrupt");
+    std::error_code ec;
+    for (int number = 2; number <= kLastNumber && fs::exists(fs::symlink_status(aside, ec)); ++number) {
+        aside = WithSuffix(path, (".corrupt." + std::to_string(number)).c_str());
+    }
+    return aside;
+}
+
 // Removes a file if it exists; returns whether one was there.
 bool RemoveIfPresent(const fs::path& path)
 {
@@ -328,6 +354,33 @@ PreferenceFile::OpenResult PreferenceFile::Open(const fs::path& dataDir)
         return result;
     }
 
+    if (sqlite3_db_readonly(_db, "main") == 1 && WritableOnDisk(_path)) {
+        // Nothing stops a write but the file itself: left as it is, it would never save again.
+        // What it gave is kept, for the caller to write into a new file.
+        Close();
+        std::string step;
+        if (!MoveAside(step)) {
+            result.values.clear();
+            result.message = "the store file " + _path.string() +
+                             " can only be read, although it and its folder are writable, and cannot be moved aside: " +
+                             step;
+            return result;
+        }
+        if (!CreateFresh(step, result.note) || Connect(step) != Check::Ok) {
+            Close();
+            result.values.clear();
+            result.message = "the store file " + _path.string() +
+                             " can only be read, although it and its folder are writable; it was moved aside but a "
+                             "new one cannot be made: " +
+                             step;
+            return result;
+        }
+        _status = OpenStatus::Replaced;
+        result.status = _status;
+        result.message = "SQLite opens it only for reading, although it and its folder are writable (its header "
+                         "claims a newer write format)";
+        return result;
+    }
     if (sqlite3_db_readonly(_db, "main") == 1) {
         // Nothing to write through this connection: Commit reconnects for writing.
         Close();
@@ -572,7 +625,8 @@ bool PreferenceFile::CreateFresh(std::string& message, std::string& note)
 
 bool PreferenceFile::MoveAside(std::string& message)
 {
-    const fs::path aside = WithSuffix(_path, ".corrupt");
+    const fs::path aside = FreeAsideName(_path);
+    _aside = aside;
     // An older copy's journals would otherwise pair with the newly moved file.
     for (const char* suffix : {"-wal", "-shm", "-journal"}) {
         RemoveIfPresent(WithSuffix(aside, suffix));
@@ -625,8 +679,12 @@ PreferenceFile::CommitResult PreferenceFile::Commit(bool deleteAll, const Prefer
         const Check check = Connect(problem);
         if (check != Check::Ok || sqlite3_db_readonly(_db, "main") == 1) {
             Close();
-            result.message = check == Check::Ok ? "the store file or its folder is read-only" : problem;
-            result.corrupt = check == Check::Unreadable;
+            // Writable on disk but not to SQLite: the file itself refuses (see Open), for ever.
+            const bool refusesWrites = check == Check::Ok && WritableOnDisk(_path);
+            result.message = !refusesWrites  ? check == Check::Ok ? "the store file or its folder is read-only" : problem
+                                             : "SQLite opens the store file only for reading, although it and its "
+                                               "folder are writable";
+            result.corrupt = check == Check::Unreadable || refusesWrites;
             return result;
         }
         _status = OpenStatus::Opened;

@@ -22,9 +22,14 @@ public:
     enum class OpenStatus {
         /// The file was read (or created empty) and is writable.
         Opened,
-        /// The file could not be read; it was moved aside as `<file>.corrupt` and a new empty one
-        /// was created. `message` says what was wrong.
+        /// The file could not be read; it was moved aside (AsidePath()) and a new empty one was
+        /// created. `message` says what was wrong.
         Recovered,
+        /// The file was read, but SQLite opens it only read-only although it and its folder are
+        /// writable (its header claims a newer write format, so it would never save again): it
+        /// was moved aside (AsidePath()) and a new empty one was created. `values` holds what it
+        /// gave, for the caller to commit into the new file; `message` says what was wrong.
+        Replaced,
         /// The file was read but cannot be written now (read-only file or folder). Commits try to
         /// reconnect for writing each time.
         ReadOnly,
@@ -35,7 +40,7 @@ public:
 
     struct OpenResult {
         OpenStatus status = OpenStatus::Unavailable;
-        /// The values read from the file (empty unless Opened or ReadOnly).
+        /// The values read from the file (empty unless Opened, Replaced or ReadOnly).
         PreferenceMap values;
         /// What went wrong, for Recovered, ReadOnly and Unavailable.
         std::string message;
@@ -48,7 +53,8 @@ public:
         bool ok = false;
         /// SQLite's or the file system's words for the failure.
         std::string message;
-        /// The failure says the file is damaged (SQLite reported corruption or "not a database").
+        /// The failure says the file is damaged (SQLite reported corruption or "not a database",
+        /// or opens it only read-only although it and its folder are writable).
         bool corrupt = false;
     };
 
@@ -65,7 +71,7 @@ public:
     /// nothing. Fails without touching the file when the store is Unavailable or still read-only.
     CommitResult Commit(bool deleteAll, const PreferenceChanges& changes);
 
-    /// Moves the current file aside as `<file>.corrupt` and starts a new empty one, for a file
+    /// Moves the current file aside (AsidePath()) and starts a new empty one, for a file
     /// found damaged after it was opened. Returns false (and the file becomes Unavailable) if that
     /// is impossible; `message` then says why.
     bool ReplaceDamaged(std::string& message);
@@ -75,6 +81,9 @@ public:
     OpenStatus Status() const { return _status; }
     /// The path of the store file (empty before Open).
     const std::filesystem::path& Path() const { return _path; }
+    /// Where the last damaged file was moved: `<file>.corrupt` for the first, then the first free
+    /// of `<file>.corrupt.2`, `.3`, ... so that no earlier one is overwritten (empty: none yet).
+    const std::filesystem::path& AsidePath() const { return _aside; }
 
 private:
     enum class Check {
@@ -99,6 +108,7 @@ private:
     std::string ErrorText(int rc) const;
 
     std::filesystem::path _path;
+    std::filesystem::path _aside;
     OpenStatus _status = OpenStatus::Unavailable;
     sqlite3* _db = nullptr;
     /// The connected file has the prefs table (a read-only one may lack it).

@@ -50,9 +50,15 @@ PreferenceStore::OpenOutcome PreferenceStore::Open(const std::filesystem::path& 
         return OpenOutcome::Loaded;
     case PreferenceFile::OpenStatus::Recovered:
         Log::Warning("Preferences: the store file " + path + " could not be read (" + opened.message +
-                     "); it was moved aside as " + path + ".corrupt and the game starts from default settings" +
-                     note);
+                     "); it was moved aside as " + _file.AsidePath().string() +
+                     " and the game starts from default settings" + note);
         return OpenOutcome::StartedFromDefaults;
+    case PreferenceFile::OpenStatus::Replaced:
+        Log::Warning("Preferences: the store file " + path + " would never save again (" + opened.message +
+                     "); it was moved aside as " + _file.AsidePath().string() +
+                     " and the settings it held are loaded and saved into a new file" + note);
+        KeepReplacedValues();
+        return OpenOutcome::Loaded;
     case PreferenceFile::OpenStatus::ReadOnly:
         // Said once here; failing saves stay quiet until one succeeds.
         _isFailing = true;
@@ -134,8 +140,36 @@ void PreferenceStore::DeleteAll()
     _deleteAllPending = true;
 }
 
+PreferenceStore::Transaction::Transaction(PreferenceStore& store) : _store(&store) { ++store._transactionDepth; }
+
+PreferenceStore::Transaction::~Transaction()
+{
+    // A failure is logged by the store's Save() and the changes stay pending for the next one.
+    const SaveResult result = End();
+    (void)result;
+}
+
+PreferenceStore::SaveResult PreferenceStore::Transaction::End()
+{
+    PreferenceStore* store = std::exchange(_store, nullptr);
+    if (!store) {
+        return {true, {}};
+    }
+    if (--store->_transactionDepth > 0) {
+        return {true, {}, store->_isSaveHeld};
+    }
+    if (!std::exchange(store->_isSaveHeld, false)) {
+        return {true, {}};
+    }
+    return store->Save();
+}
+
 PreferenceStore::SaveResult PreferenceStore::Save()
 {
+    if (_transactionDepth > 0) {
+        _isSaveHeld = true;
+        return {true, {}, true};
+    }
     if (!HasUnsavedChanges()) {
         return {true, {}};
     }
@@ -150,8 +184,8 @@ PreferenceStore::SaveResult PreferenceStore::Save()
         const std::string path = _file.Path().string();
         if (_file.ReplaceDamaged(why)) {
             Log::Warning("Preferences: the store file " + path + " was found damaged while saving (" +
-                         commit.message + "); it was moved aside as " + path +
-                         ".corrupt and every current setting is saved into a new file");
+                         commit.message + "); it was moved aside as " + _file.AsidePath().string() +
+                         " and every current setting is saved into a new file");
             PreferenceChanges everything;
             for (const auto& [key, value] : _values) {
                 everything.emplace(key, value);
@@ -178,6 +212,20 @@ PreferenceStore::SaveResult PreferenceStore::Save()
     return {true, {}};
 }
 
+void PreferenceStore::KeepReplacedValues(bool saveNow)
+{
+    // The new file is empty: everything the game holds goes into it, at once, so that the values
+    // are not left only in the file moved aside.
+    for (const auto& [key, value] : _values) {
+        _pending.insert_or_assign(key, value);
+    }
+    if (saveNow) {
+        // A failure is logged by Save() and the values stay pending for the next save.
+        const SaveResult saved = Save();
+        (void)saved;
+    }
+}
+
 void PreferenceStore::RetryOpen()
 {
     // The store had no usable file when it opened (the disk was full when it had to be created,
@@ -193,7 +241,14 @@ void PreferenceStore::RetryOpen()
     const std::string path = _file.Path().string();
     if (opened.status == PreferenceFile::OpenStatus::Recovered) {
         Log::Warning("Preferences: the store file " + path + " could not be read (" + opened.message +
-                     "); it was moved aside as " + path + ".corrupt and the settings of this run are saved into a new file");
+                     "); it was moved aside as " + _file.AsidePath().string() +
+                     " and the settings of this run are saved into a new file");
+    } else if (opened.status == PreferenceFile::OpenStatus::Replaced) {
+        // Saved by the Save() under way.
+        Log::Warning("Preferences: the store file " + path + " would never save again (" + opened.message +
+                     "); it was moved aside as " + _file.AsidePath().string() +
+                     " and the settings it held and those of this run are saved into a new file");
+        KeepReplacedValues(false);
     } else {
         Log::Info("Preferences: the store file " + path + " can be used now; the settings of this run are saved into it");
     }

@@ -20,8 +20,11 @@ class Engine;
 /// Save() succeeded survives a kill or a power cut, and a save interrupted half way leaves the
 /// previous one whole. Attach() also saves on application pause and on a clean exit.
 ///
-/// A store file that cannot be read is moved aside as `<file>.corrupt` with one log line and the
-/// store starts empty. When the file cannot be written (full disk, read-only folder) Save() fails,
+/// A store file that cannot be read is moved aside with one log line and the store starts empty;
+/// one that reads but that SQLite will only open read-only although it and its folder are writable
+/// (its header claims a newer write format) is moved aside too, and what it held goes into a new
+/// file. The first file moved aside is `<file>.corrupt`, later ones `<file>.corrupt.2`, `.3` and so
+/// on, so an earlier one is never overwritten. When the file cannot be written (full disk, read-only folder) Save() fails,
 /// logs once, keeps every change in memory and pending, and a later Save() tries again; the file
 /// keeps its last saved state. Without a usable data folder the store runs in memory only.
 ///
@@ -33,8 +36,8 @@ public:
     enum class OpenOutcome {
         /// The saved values were read (or the store file was created empty).
         Loaded,
-        /// The store file could not be read: it was moved aside as `<file>.corrupt`, the store
-        /// starts empty and saves into a new file.
+        /// The store file could not be read: it was moved aside (see above), the store starts
+        /// empty and saves into a new file.
         StartedFromDefaults,
         /// The saved values were read, but the file cannot be written now; each Save() retries.
         ReadOnly,
@@ -48,7 +51,34 @@ public:
         bool ok = false;
         /// What went wrong (empty on success).
         std::string message;
+        /// Success that wrote nothing yet: a Transaction holds the saves, and the changes are
+        /// written when it ends.
+        bool deferred = false;
         explicit operator bool() const { return ok; }
+    };
+
+    /// Holds the store's saves while it lives, so that values written one after the other (each
+    /// followed by its Save(), as callers that always save do) reach the file in one commit: a
+    /// process ended in between then leaves all of them or none. A Save() meanwhile writes nothing
+    /// and reports `deferred`; when the outermost transaction ends, one Save() writes everything if
+    /// any Save() was asked for (a failure there is logged as Save() logs it). Transactions nest.
+    /// Keep one within a single piece of code on the main thread, never across frames: the saves
+    /// on pause and on exit wait for it too.
+    class [[nodiscard]] Transaction {
+    public:
+        explicit Transaction(PreferenceStore& store);
+        /// Ends the transaction if End() was not called.
+        ~Transaction();
+        Transaction(const Transaction&) = delete;
+        Transaction& operator=(const Transaction&) = delete;
+
+        /// Ends the transaction now and returns the result of its save (success without writing
+        /// when no Save() was asked for, `deferred` when an outer transaction still holds the
+        /// saves). A second call returns success and does nothing.
+        SaveResult End();
+
+    private:
+        PreferenceStore* _store;
     };
 
     /// The store's file name inside the data folder.
@@ -94,7 +124,8 @@ public:
     /// Removes every key; saved by the next Save().
     void DeleteAll();
 
-    /// Commits every pending change as one transaction. On success they are on disk. On failure
+    /// Commits every pending change as one transaction. On success they are on disk (unless a
+    /// Transaction holds the saves: then `deferred` is set and they are written when it ends). On failure
     /// the file keeps its last saved state, the changes stay pending in memory, the first failure
     /// of a run of failures is logged, and the next Save() tries again. Nothing pending: returns
     /// success at once, without touching the file.
@@ -115,6 +146,7 @@ public:
 private:
     void Put(std::string_view key, PreferenceValue value);
     void TakeSavedValues(PreferenceMap saved);
+    void KeepReplacedValues(bool saveNow = true);
     void RetryOpen();
     void SaveFromEngine();
 
@@ -128,6 +160,9 @@ private:
     bool _deleteAllPending = false;
     /// A save has failed and no save has succeeded since (the failure was logged).
     bool _isFailing = false;
+    /// Open Transactions, and whether a Save() was asked for while one was open.
+    int _transactionDepth = 0;
+    bool _isSaveHeld = false;
     Engine* _engine = nullptr;
     int _pauseSubscription = 0;
     int _quitSubscription = 0;

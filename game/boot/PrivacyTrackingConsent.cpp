@@ -6,8 +6,10 @@
 #include "engine/loop/Engine.h"
 #include "engine/net/HttpRequest.h"
 #include "engine/platform/Log.h"
+#include "engine/prefs/PreferenceStore.h"
 #include "engine/tasks/Tasks.h"
 #include "game/boot/PrivacyTrackingConsentPrefs.h"
+#include "game/flow/EngineStore.h"
 
 namespace QV::QVL {
 namespace {
@@ -66,6 +68,7 @@ engine::Task<void> PrivacyTrackingConsent::RunFlow(bool hasOptInDefaultValue, bo
     if (Prefs::ConsentDialogShown()) {
         answer = Prefs::TrackingApproved();
     } else {
+        bool answered = false;
         const std::optional<TrackingResponse> response = co_await self->RequestRegion();
         if (response) {
             if (!hasOptInDefaultValue && response->HasMessage()) {
@@ -79,7 +82,7 @@ engine::Task<void> PrivacyTrackingConsent::RunFlow(bool hasOptInDefaultValue, bo
                     failure = engine::DescribeException(std::current_exception());
                 }
                 if (failure.empty()) {
-                    Prefs::ActivateConsentDialogShown();
+                    answered = true;
                 } else {
                     // No answer was given: as after a failed request, the next launch asks again.
                     answer = optInDefaultValue;
@@ -88,8 +91,15 @@ engine::Task<void> PrivacyTrackingConsent::RunFlow(bool hasOptInDefaultValue, bo
                 }
             } else if (response->HasMessage()) {
                 // The answer is known from elsewhere: the dialog counts as shown.
-                Prefs::ActivateConsentDialogShown();
+                answered = true;
             }
+        }
+        // "Answered" and the answer reach the file in one commit: a process ended between two
+        // saves would leave a refusal marked answered but not stored, and every later launch
+        // would opt in without asking.
+        const engine::PreferenceStore::Transaction together(SDM::EngineStore());
+        if (answered) {
+            Prefs::ActivateConsentDialogShown();
         }
         if (answer) {
             Prefs::ApproveTracking();

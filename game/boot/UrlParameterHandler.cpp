@@ -1,26 +1,19 @@
 #include "game/boot/UrlParameterHandler.h"
 
-#include <algorithm>
-#include <cctype>
 #include <exception>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/platform/Log.h"
+#include "engine/prefs/PreferenceStore.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/tasks/TaskState.h"
+#include "engine/ui/Utf8.h"
 #include "game/boot/AndroidUrlParameterHandler.h"
 #include "game/boot/PrivacyTrackingConsentPrefs.h"
+#include "game/flow/EngineStore.h"
 
 namespace QV::PTT {
-namespace {
-
-bool IsBlank(const std::string& text)
-{
-    return std::all_of(text.begin(), text.end(), [](char c) { return std::isspace(static_cast<unsigned char>(c)); });
-}
-
-} // namespace
 
 void UrlParameterHandler::OnCreate() { engine::DontDestroyOnLoad(gameObject()); }
 
@@ -41,7 +34,7 @@ void UrlParameterHandler::CheckUrlParameter()
 {
     ++_checkCount;
     const std::string text = AndroidUrlParameterHandler::GetUrlParameter();
-    if (IsBlank(text)) {
+    if (engine::IsBlankText(text)) {
         return;
     }
     // Received as sent; only control characters are escaped, so that the text stays one log line.
@@ -50,6 +43,8 @@ void UrlParameterHandler::CheckUrlParameter()
     if (!optout) {
         return;
     }
+    // The answer and "answered" reach the file in one commit, never one without the other.
+    const engine::PreferenceStore::Transaction together(SDM::EngineStore());
     if (*optout) {
         engine::Log::Info("#QVL: Optout");
         PrivacyTrackingConsentPrefs::DisapproveTracking();

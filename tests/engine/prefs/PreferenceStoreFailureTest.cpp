@@ -9,6 +9,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
@@ -292,6 +293,107 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"GarbageAfterHeader",
                    [](const std::string& file) { return file.substr(0, 100) + RandomBytes(file.size() - 100, 3); }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A second, third... damaged file goes beside the ones kept before, none overwritten.
+TEST_F(PreferenceStoreFailureTest, EachDamagedFileIsKeptUnderItsOwnName)
+{
+    const fs::path names[] = {Aside(), folder.File().string() + ".corrupt.2", folder.File().string() + ".corrupt.3"};
+    fs::create_directories(folder.Dir());
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE("damage " + std::to_string(round + 1));
+        const std::string damaged = RandomBytes(4096, 20 + round);
+        test::WriteBytes(folder.File(), damaged);
+        PreferenceStore store;
+        ASSERT_EQ(store.Open(folder.Dir()), Outcome::StartedFromDefaults);
+        EXPECT_TRUE(log.Contains(names[round].string()));
+        for (int kept = 0; kept <= round; ++kept) {
+            EXPECT_TRUE(test::ReadBytes(names[kept]) == RandomBytes(4096, 20 + kept)) << names[kept];
+        }
+    }
+    // Damage found while saving is numbered the same way.
+    PreferenceStore store;
+    ASSERT_EQ(store.Open(folder.Dir()), Outcome::Loaded);
+    FillAndSave(store);
+    ExecSql(folder.File(), "INSERT INTO prefs VALUES ('outside', 1, 1); PRAGMA wal_checkpoint(TRUNCATE);");
+    test::WriteBytes(folder.File(), DamagePage(test::ReadBytes(folder.File()), 2));
+    store.SetInt("stage", 9);
+    ASSERT_TRUE(store.Save());
+    EXPECT_TRUE(fs::exists(folder.File().string() + ".corrupt.4"));
+    EXPECT_TRUE(test::ReadBytes(names[0]) == RandomBytes(4096, 20));
+}
+
+// The header's write version above 2 makes SQLite open the file for reading only, though the
+// file and its folder are writable: it would never save again. It counts as damaged, but its
+// values are still good and are kept.
+TEST_F(PreferenceStoreFailureTest, FileThatSqliteOnlyReadsIsReplacedKeepingItsValues)
+{
+    const auto writeVersion = [](std::string file, char version) {
+        file.at(18) = version;
+        return file;
+    };
+    // The key index sends one key to another row (the row id of its entry changed): the check at
+    // open does not compare an index with its table, so such a file still reads.
+    const auto damageIndex = [](std::string file) {
+        // In the table the key is followed by its kind (3, a string) and its value; in the index
+        // by its one-byte row id.
+        const std::string key = KeyName(7);
+        std::size_t entries = 0;
+        for (std::size_t at = file.find(key); at != std::string::npos; at = file.find(key, at + 1)) {
+            const std::size_t next = at + key.size();
+            const unsigned char after = static_cast<unsigned char>(file.at(next));
+            if (std::isdigit(after) || (after == 3 && file.at(next + 1) == 'h')) {
+                continue;
+            }
+            file[next] = static_cast<char>(after == 1 ? 2 : after - 1);
+            ++entries;
+        }
+        EXPECT_EQ(entries, 1u) << "the key's index entry was not found";
+        return file;
+    };
+    const struct {
+        const char* name;
+        std::function<std::string(const std::string&, const fs::path&)> damage;
+    } cases[] = {
+        {"write version 3", [&](const std::string& f, const fs::path&) { return writeVersion(f, 3); }},
+        {"write version 255, damaged index",
+         [&](const std::string& f, const fs::path&) { return writeVersion(damageIndex(f), char(255)); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDataFolder caseFolder(std::string("-") + c.name);
+        test::LogCapture caseLog;
+        const fs::path file = caseFolder.File();
+        {
+            PreferenceStore store;
+            ASSERT_EQ(store.Open(caseFolder.Dir()), Outcome::Loaded);
+            FillAndSave(store);
+        }
+        const std::string damaged = c.damage(test::ReadBytes(file), file);
+        test::WriteBytes(file, damaged);
+
+        {
+            PreferenceStore store;
+            ASSERT_EQ(store.Open(caseFolder.Dir()), Outcome::Loaded);
+            EXPECT_EQ(store.GetInt("stage"), 3);
+            EXPECT_EQ(store.GetString(KeyName(kSavedKeys - 1)).size(), 60u);
+            EXPECT_FALSE(store.HasUnsavedChanges()) << "the values should already be in the new file";
+            ASSERT_EQ(caseLog.Count(engine::LogLevel::Warning) + caseLog.Count(engine::LogLevel::Error), 1u);
+            EXPECT_TRUE(caseLog.Contains(file.string() + ".corrupt"));
+            EXPECT_TRUE(test::ReadBytes(file.string() + ".corrupt") == damaged);
+
+            store.SetInt("stage", 4);
+            ASSERT_TRUE(store.Save());
+            store.SetInt("stage", 5);
+            ASSERT_TRUE(store.Save());
+        }
+        PreferenceStore reopened;
+        ASSERT_EQ(reopened.Open(caseFolder.Dir()), Outcome::Loaded);
+        EXPECT_EQ(reopened.GetInt("stage"), 5);
+        EXPECT_EQ(reopened.GetString(KeyName(0)), std::string(60, 'a'));
+        EXPECT_EQ(reopened.GetString(KeyName(7)), std::string(60, 'h'));
+        EXPECT_EQ(caseLog.Count(engine::LogLevel::Warning) + caseLog.Count(engine::LogLevel::Error), 1u);
+    }
+}
 
 TEST_F(PreferenceStoreFailureTest, AnotherProgramsDatabaseIsMovedAside)
 {

@@ -2,16 +2,10 @@
 // never goes back behind a save that returned.
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sqlite3.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
 #include <chrono>
-#include <cstring>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
@@ -21,9 +15,8 @@
 
 #include "engine/prefs/PreferenceStore.h"
 #include "tests/engine/prefs/TempDataFolder.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/TestSupport.h"
-
-extern char** environ;
 
 namespace {
 
@@ -38,100 +31,24 @@ constexpr std::chrono::microseconds kSavingWindow{20000};
 // the store file.
 constexpr int kFreshFolderEvery = 25;
 
-// A running prefs_kill_child with its stdout on a pipe.
-class Child {
+// A running prefs_kill_child on `dataDir`.
+class Child : public test::ChildProcess {
 public:
-    explicit Child(const fs::path& dataDir)
-    {
-        int fds[2];
-        if (::pipe(fds) != 0) {
-            ADD_FAILURE() << "pipe failed";
-            return;
-        }
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-        posix_spawn_file_actions_addclose(&actions, fds[1]);
-        const std::string program = PREFS_KILL_CHILD;
-        const std::string dir = dataDir.string();
-        char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(dir.c_str()), nullptr};
-        const int rc = ::posix_spawn(&_pid, program.c_str(), &actions, nullptr, argv, environ);
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(fds[1]);
-        _out = fds[0];
-        if (rc != 0) {
-            ADD_FAILURE() << "cannot start " << program << ": " << std::strerror(rc);
-            _pid = -1;
-        }
-    }
-    ~Child()
-    {
-        if (_pid > 0) {
-            ::kill(_pid, SIGKILL);
-            ::waitpid(_pid, nullptr, 0);
-        }
-        if (_out >= 0) {
-            ::close(_out);
-        }
-    }
-    Child(const Child&) = delete;
-    Child& operator=(const Child&) = delete;
-
-    bool Started() const { return _pid > 0; }
-
-    /// Kills the child and waits for it; false (with a failure) if it had ended by itself.
-    bool Kill()
-    {
-        ::kill(_pid, SIGKILL);
-        int status = 0;
-        ::waitpid(_pid, &status, 0);
-        _pid = -1;
-        if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) {
-            return true;
-        }
-        ADD_FAILURE() << "the child ended by itself with status " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
-        return false;
-    }
+    explicit Child(const fs::path& dataDir) : ChildProcess({PREFS_KILL_CHILD, dataDir.string()}) {}
 
     /// Waits until the child has printed its first line (its first save returned); false if it
     /// ended first.
-    bool WaitForFirstSave()
-    {
-        char c = 0;
-        ssize_t n;
-        while ((n = ::read(_out, &c, 1)) == 1 || (n < 0 && errno == EINTR)) {
-            if (n == 1 && c == '\n') {
-                return true;
-            }
-        }
-        return false;
-    }
+    bool WaitForFirstSave() { return ReadLine().has_value(); }
 
     /// The last counter the child printed (it printed each only after its Save returned).
     std::optional<std::int64_t> LastPrinted()
     {
-        std::string text;
-        char buffer[4096];
-        ssize_t n;
-        while ((n = ::read(_out, buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR)) {
-            if (n > 0) {
-                text.append(buffer, static_cast<std::size_t>(n));
-            }
-        }
-        // Only whole lines count.
-        const std::size_t end = text.rfind('\n');
-        if (end == std::string::npos) {
+        const std::vector<std::string> lines = RemainingLines();
+        if (lines.empty()) {
             return std::nullopt;
         }
-        const std::size_t previous = end == 0 ? std::string::npos : text.rfind('\n', end - 1);
-        const std::size_t from = previous == std::string::npos ? 0 : previous + 1;
-        return std::stoll(text.substr(from, end - from));
+        return std::stoll(lines.back());
     }
-
-private:
-    pid_t _pid = -1;
-    int _out = -1;
 };
 
 std::string IntegrityCheck(const fs::path& file)

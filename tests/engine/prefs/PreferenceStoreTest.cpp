@@ -210,6 +210,46 @@ TEST_F(PreferenceStoreTest, SaveWithoutChangesDoesNotWrite)
     EXPECT_GT(fs::file_size(wal), walSize);
 }
 
+// Values written one after the other, each with its own Save(), reach the file together.
+TEST_F(PreferenceStoreTest, TransactionWritesItsSavesInOneCommit)
+{
+    auto store = OpenStore();
+    const auto fileHolds = [&](const char* key) { return OpenStore()->HasKey(key); };
+    {
+        const PreferenceStore::Transaction outer(*store);
+        store->SetInt("a", 1);
+        const PreferenceStore::SaveResult held = store->Save();
+        EXPECT_TRUE(held.ok);
+        EXPECT_TRUE(held.deferred);
+        {
+            PreferenceStore::Transaction inner(*store);
+            store->SetInt("b", 2);
+            EXPECT_TRUE(store->Save().deferred);
+            const PreferenceStore::SaveResult innerEnd = inner.End();
+            EXPECT_TRUE(innerEnd.ok && innerEnd.deferred) << "the outer transaction still holds the saves";
+            EXPECT_FALSE(inner.End().deferred) << "a second End() does nothing";
+        }
+        EXPECT_FALSE(fileHolds("a"));
+        EXPECT_FALSE(fileHolds("b"));
+        EXPECT_TRUE(store->HasUnsavedChanges());
+    }
+    EXPECT_TRUE(fileHolds("a"));
+    EXPECT_TRUE(fileHolds("b"));
+    EXPECT_FALSE(store->HasUnsavedChanges());
+
+    // No Save() asked for inside: nothing is written when it ends.
+    {
+        PreferenceStore::Transaction quiet(*store);
+        store->SetInt("c", 3);
+        const PreferenceStore::SaveResult ended = quiet.End();
+        EXPECT_TRUE(ended.ok && !ended.deferred);
+    }
+    EXPECT_FALSE(fileHolds("c"));
+    EXPECT_TRUE(store->HasUnsavedChanges());
+    EXPECT_TRUE(store->Save());
+    EXPECT_TRUE(fileHolds("c"));
+}
+
 TEST_F(PreferenceStoreTest, ChangesBeforeOpenStayPendingOverTheFile)
 {
     {

@@ -28,6 +28,7 @@ TEST_F(UrlParameterTest, TheOptoutKeyDecidesTheStoredAnswer)
         int approval; // -1: nothing stored
         bool marked;
         const char* line; // nullptr: neither line
+        bool blank = false; // no change, not even the log line
     };
     const Case cases[] = {
         {"optout=1", 0, true, "#QVL: Optout"},
@@ -42,8 +43,9 @@ TEST_F(UrlParameterTest, TheOptoutKeyDecidesTheStoredAnswer)
         {"optout", -1, false, nullptr},
         {"optout=1=1", -1, false, nullptr},
         {"a=1&b=2", -1, false, nullptr},
-        {"", -1, false, nullptr},
-        {" \t ", -1, false, nullptr},
+        {"", -1, false, nullptr, true},
+        {" \t ", -1, false, nullptr, true},
+        {"\u3000\u00a0\u2003\u2028\ufeff", -1, false, nullptr, true},
         {"optout=1\n#QVL: Optout", 1, true, "#QVL: Optin"},  // a newline in the value: not "1", and one log line
     };
     for (const Case& c : cases) {
@@ -61,9 +63,8 @@ TEST_F(UrlParameterTest, TheOptoutKeyDecidesTheStoredAnswer)
                 lines.push_back(log.Lines()[i].second);
             }
         }
-        const bool blank = std::string(c.text).find_first_not_of(" \t") == std::string::npos;
         std::vector<std::string> expected;
-        if (!blank) {
+        if (!c.blank) {
             expected.push_back(std::string("#QVL: URLスキーム起動 : ") + engine::Printable(c.text));
         }
         if (c.line) {
