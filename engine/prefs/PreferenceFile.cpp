@@ -681,9 +681,11 @@ PreferenceFile::CommitResult PreferenceFile::Commit(bool deleteAll, const Prefer
             Close();
             // Writable on disk but not to SQLite: the file itself refuses (see Open), for ever.
             const bool refusesWrites = check == Check::Ok && WritableOnDisk(_path);
-            result.message = !refusesWrites  ? check == Check::Ok ? "the store file or its folder is read-only" : problem
-                                             : "SQLite opens the store file only for reading, although it and its "
-                                               "folder are writable";
+            if (refusesWrites) {
+                result.message = "SQLite opens the store file only for reading, although it and its folder are writable";
+            } else {
+                result.message = check == Check::Ok ? "the store file or its folder is read-only" : problem;
+            }
             result.corrupt = check == Check::Unreadable || refusesWrites;
             return result;
         }

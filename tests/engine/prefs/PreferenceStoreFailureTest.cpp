@@ -395,6 +395,38 @@ TEST_F(PreferenceStoreFailureTest, FileThatSqliteOnlyReadsIsReplacedKeepingItsVa
     }
 }
 
+// The same file met while the folder was read-only: the store waits for the folder, and once it
+// is writable the first save finds the file refusing and rewrites everything into a new one.
+TEST_F(PreferenceStoreFailureTest, FileThatSqliteOnlyReadsIsReplacedWhenTheFolderBecomesWritable)
+{
+    {
+        PreferenceStore store;
+        ASSERT_EQ(store.Open(folder.Dir()), Outcome::Loaded);
+        FillAndSave(store);
+    }
+    std::string bytes = test::ReadBytes(folder.File());
+    bytes.at(18) = 3;
+    test::WriteBytes(folder.File(), bytes);
+    const auto folderPerms = fs::status(folder.Dir()).permissions();
+    fs::permissions(folder.Dir(), fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    std::optional<ScopedUnprivilegedFiles> readOnly(std::in_place);
+
+    PreferenceStore store;
+    ASSERT_EQ(store.Open(folder.Dir()), Outcome::ReadOnly);
+    store.SetInt("stage", 4);
+    EXPECT_FALSE(store.Save().ok);
+
+    readOnly.reset();
+    fs::permissions(folder.Dir(), folderPerms);
+    ASSERT_TRUE(store.Save());
+    EXPECT_TRUE(test::ReadBytes(Aside()) == bytes);
+    PreferenceStore reopened;
+    ASSERT_EQ(reopened.Open(folder.Dir()), Outcome::Loaded);
+    EXPECT_EQ(reopened.GetInt("stage"), 4);
+    EXPECT_EQ(reopened.GetString(KeyName(kSavedKeys - 1)).size(), 60u);
+}
+
 TEST_F(PreferenceStoreFailureTest, AnotherProgramsDatabaseIsMovedAside)
 {
     fs::create_directories(folder.Dir());

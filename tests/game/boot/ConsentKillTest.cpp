@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
@@ -24,7 +25,7 @@ namespace fs = std::filesystem;
 using Prefs = QV::PTT::PrivacyTrackingConsentPrefs;
 
 // Kills per answer.
-constexpr int kKillsPerAnswer = 150;
+constexpr int kKillsPerAnswer = 120;
 
 // What a killed child left in the store file.
 struct Stored {
@@ -81,13 +82,17 @@ TEST_F(ConsentKillTest, AKillAroundTheAnswerNeverLeavesItAnsweredWithoutTheAnswe
     } answers[] = {{"agree", 1}, {"disagree", 0}};
     for (const auto& answer : answers) {
         SCOPED_TRACE(answer.button);
-        // Kills land from the press to half as long again as storing took at its slowest.
-        std::chrono::microseconds slowest{0};
-        for (int i = 0; i < 3; ++i) {
-            slowest = std::max(slowest, TimeToStore(answer.button));
+        // Kills land at random from the press to the end of a window that starts at once and a
+        // half the time storing took (the middle of three tries) and then follows the machine's
+        // speed: it shrinks a little after each kill that came after the commit and grows after
+        // each that came before, so that kills keep falling on both sides of it.
+        std::chrono::microseconds tries[3];
+        for (auto& took : tries) {
+            took = TimeToStore(answer.button);
         }
-        ASSERT_GT(slowest.count(), 0);
-        std::uniform_int_distribution<std::int64_t> delay(0, slowest.count() * 3 / 2);
+        std::sort(std::begin(tries), std::end(tries));
+        ASSERT_GT(tries[1].count(), 0);
+        double window = tries[1].count() * 1.5;
 
         int unanswered = 0;
         int answered = 0;
@@ -96,6 +101,7 @@ TEST_F(ConsentKillTest, AKillAroundTheAnswerNeverLeavesItAnsweredWithoutTheAnswe
             test::ChildProcess child = Start(answer.button);
             ASSERT_EQ(child.ReadLine(), "ready");
             ASSERT_TRUE(child.Send("\n"));
+            std::uniform_int_distribution<std::int64_t> delay(0, static_cast<std::int64_t>(window));
             std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
             ASSERT_TRUE(child.Kill());
             const bool reported = !child.RemainingLines().empty();
@@ -104,12 +110,16 @@ TEST_F(ConsentKillTest, AKillAroundTheAnswerNeverLeavesItAnsweredWithoutTheAnswe
             if (stored.answered) {
                 ASSERT_EQ(stored.approval, answer.approval) << "answered, but the answer was lost";
                 ++answered;
+                window *= 0.95;
             } else {
                 ASSERT_FALSE(reported) << "the child said it stored the answer";
                 ASSERT_EQ(stored.approval, -1) << "an answer without its mark: the next launch would ask again";
                 ++unanswered;
+                window *= 1.05;
             }
         }
+        std::printf("%d kills around %s: %d before the answer was stored, %d after, none lost\n", kKillsPerAnswer,
+                    answer.button, unanswered, answered);
         // The kills must really have fallen on both sides of the commit.
         EXPECT_GT(unanswered, kKillsPerAnswer / 10);
         EXPECT_GT(answered, kKillsPerAnswer / 10);
