@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 
 #include <nlohmann/json.hpp>
@@ -63,6 +64,31 @@ TEST_F(MagmaTest, RisesToTheStageHeightInThreeSecondsFromTheRelease)
     context.StepSeconds(5.0);
     EXPECT_FLOAT_EQ(LavaY(), -1.0f);
     EXPECT_EQ(Phase(), PelorinGamePhase::ShowResult);
+}
+
+// Between its ends the rise follows the tween's default out-quad curve: fast at first, slowing
+// to a stop at the stage height (a quarter of the time in: 44 % of the way, half: 75 %).
+TEST_F(MagmaTest, RisesOnTheOutQuadCurve)
+{
+    Load(2);
+    const float start = LavaY();
+    const float height = -1.0f;
+    const double duration = Core::GameSettings::MagmaSpeed;
+    Manager().FinishDraw();
+    const double released = context.GetClock().time;
+    constexpr double kFrame = 1.0 / 60.0;
+    for (const double fraction : {0.25, 0.5, 0.75}) {
+        SCOPED_TRACE(fraction);
+        context.driver.RunUntil([&] { return context.GetClock().time - released >= fraction * duration - 1e-9; }, 1000);
+        // The tween may start on the frame after the release: the lava is within one frame of the curve.
+        const auto curve = [&](double t) {
+            const double u = std::clamp(t / duration, 0.0, 1.0);
+            return start + (height - start) * static_cast<float>(1.0 - (1.0 - u) * (1.0 - u));
+        };
+        const double elapsed = context.GetClock().time - released;
+        EXPECT_LE(LavaY(), curve(elapsed) + 1e-4f);
+        EXPECT_GE(LavaY(), curve(elapsed - kFrame) - 1e-4f);
+    }
 }
 
 TEST_F(MagmaTest, InJumpModeTheRiseWaitsOneSecond)
