@@ -169,6 +169,43 @@ TEST_F(PlayerFixture, JumpModeStartsPlayJumpsFallsSlowlyAndLands)
     EXPECT_FLOAT_EQ(parts.grounder->Weight(), 1.0f);
 }
 
+// In jump mode the body goes straight up (x, z and every rotation locked) until ten frames after
+// the take-off, then moves in the drawing plane (only z and the rotations locked).
+TEST_F(PlayerFixture, JumpModeRisesStraightThenMovesInThePlaneTenFramesAfterTakeOff)
+{
+    namespace C = engine::RigidbodyConstraints;
+    constexpr int kVerticalOnly = C::FreezeRotation | C::FreezePositionX | C::FreezePositionZ;
+    constexpr int kPlaneMotion = C::FreezeRotation | C::FreezePositionZ;
+    Core::GameSettings::Jump = true;
+    Load();
+    std::int64_t takeOff = -1;
+    std::int64_t plane = -1;
+    float before = 0.0f;
+    for (int frame = 0; frame < 240 && plane < 0; ++frame) {
+        context.Step(1);
+        const std::int64_t now = context.GetClock().frameCount;
+        // The take-off impulse: the vertical speed jumps up within one frame.
+        const float vy = parts.body->Velocity().y;
+        if (takeOff < 0 && vy - before > 5.0f) {
+            takeOff = now;
+        }
+        before = vy;
+        if (Phase() != PelorinGamePhase::Playing) {
+            continue;
+        }
+        if (takeOff >= 0 && parts.body->Constraints() == kPlaneMotion) {
+            plane = now;
+        } else {
+            EXPECT_EQ(parts.body->Constraints(), kVerticalOnly) << "frame " << now;
+            EXPECT_FALSE(parts.presenter->IsJumping()) << "frame " << now;
+        }
+    }
+    ASSERT_GE(takeOff, 0) << "no take-off";
+    ASSERT_GE(plane, 0) << "never free in the plane";
+    EXPECT_EQ(plane - takeOff, 10);
+    EXPECT_TRUE(parts.presenter->IsJumping());
+}
+
 TEST_F(PlayerFixture, ALineOnTheHeadEndsTheStageOnceAndThePuppetTakesOver)
 {
     Load();
