@@ -17,10 +17,12 @@ std::string ReplaceAll(std::string text, const std::string& from, const std::str
 
 } // namespace
 
-std::string PrivacyTrackingDeveloperInfo::TrackingUrl() const
+std::string PrivacyTrackingDeveloperInfo::TrackingUrl() const { return TrackingUrlAt(std::chrono::system_clock::now()); }
+
+std::string PrivacyTrackingDeveloperInfo::TrackingUrlAt(std::chrono::system_clock::time_point now) const
 {
-    const auto now = std::chrono::system_clock::now().time_since_epoch();
-    const long long millisecond = std::chrono::duration_cast<std::chrono::milliseconds>(now).count() % 1000;
+    const auto sinceEpoch = now.time_since_epoch();
+    const long long millisecond = std::chrono::duration_cast<std::chrono::milliseconds>(sinceEpoch).count() % 1000;
     return "https://" + _domain + "/apps/tracking/?nocache=" + std::to_string(millisecond);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+
 #include <string>
 
 namespace QV::PTT {
@@ -37,6 +39,8 @@ public:
     /// "https://{domain}/apps/tracking/?nocache={ms}", {ms} the millisecond part (0 to 999) of
     /// the clock now; built anew on each read.
     std::string TrackingUrl() const;
+    /// TrackingUrl() as built at `now`: "nocache" is the millisecond part of that time (0 to 999).
+    std::string TrackingUrlAt(std::chrono::system_clock::time_point now) const;
     /// TrackingUrl() asking the endpoint to answer as for France (for trying the dialog).
     std::string DebugTrackingUrl() const;
 

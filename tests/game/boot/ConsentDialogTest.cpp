@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
 
 #include "engine/input/Pointer.h"
@@ -183,6 +184,18 @@ TEST(PrivacyTrackingDeveloperInfoTest, FormatsReplaceTheThreeSpecifiersOnly)
     ASSERT_FALSE(number.empty());
     EXPECT_TRUE(number == "0" || number.front() != '0') << number;
     EXPECT_LT(std::stoi(number), 1000);
+    // The value is the millisecond part of the time the URL is built, in plain decimal.
+    using std::chrono::microseconds;
+    struct Moment {
+        microseconds sinceEpoch;
+        const char* nocache;
+    };
+    const std::chrono::system_clock::time_point epoch;
+    for (const Moment& m : {Moment{microseconds(1'766'650'000'123'999), "123"}, Moment{microseconds(1'766'650'007'005'000), "5"},
+                            Moment{microseconds(1'766'650'008'000'000), "0"}, Moment{microseconds(1'766'650'009'999'500), "999"}}) {
+        EXPECT_EQ(info.TrackingUrlAt(epoch + m.sinceEpoch),
+                  std::string("https://region.example/apps/tracking/?nocache=") + m.nocache);
+    }
     EXPECT_NE(info.DebugTrackingUrl().find("&debug_area=FR"), std::string::npos);
 }
 
