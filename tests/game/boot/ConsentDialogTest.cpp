@@ -94,6 +94,23 @@ TEST_F(ConsentDialogTest, TheDialogAnswersOnceAndKeepsTheLastPress)
     EXPECT_TRUE(second.Result());
 }
 
+// The wait looks for the answer every 0.1 s of real time, also while the game clock stands still:
+// a press is taken at the next look, whichever wait it falls in.
+TEST_F(ConsentDialogTest, AnAnswerIsTakenAtTheNextCheckEvenWithTheGameClockStopped)
+{
+    Launch launch(store);
+    QV::QVL::DefaultDialog& dialog = Show(launch, "Agree?");
+    launch.context.engine.SetTimeScale(0.0);
+    engine::Task<bool> wait = dialog.WaitConsent();
+    launch.context.StepSeconds(0.35); // three checks have found nothing
+    EXPECT_FALSE(wait.IsDone());
+    ASSERT_TRUE(launch.ui->Click("ConsentDialog/Window/Agree"));
+    launch.context.StepSeconds(0.12);
+    ASSERT_TRUE(wait.IsSucceeded());
+    EXPECT_TRUE(wait.Result());
+    launch.context.engine.SetTimeScale(1.0);
+}
+
 TEST_F(ConsentDialogTest, ClickingALinkOpensItAndClickingBesideOpensNothing)
 {
     Launch launch(store);
