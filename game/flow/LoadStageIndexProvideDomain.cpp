@@ -40,10 +40,11 @@ LoadStageIndexProvideDomain::LoadStageIndexProvideDomain(std::shared_ptr<SDM::IO
 }
 
 LoadStageIndexProvideDomain::LoadStageIndexProvideDomain(std::shared_ptr<SDM::IObservableStageProgress> stageProgress,
-                                                         std::string applicationVersion)
+                                                         std::string applicationVersion, StageDraw draw)
     : _maxStageCountDict{{"1.1.3", 200}, {"1.1.4", 200}, {"1.1.5", 250}, {"1.1.6", 300},
                          {"1.1.7", 300}, {"1.1.8", 400}, {"1.1.9", 500}},
-      _stageProgress(std::move(stageProgress)), _applicationVersion(std::move(applicationVersion))
+      _stageProgress(std::move(stageProgress)), _applicationVersion(std::move(applicationVersion)),
+      _draw(std::move(draw))
 {
     engine::PreferenceStore& store = SDM::EngineStore();
     _playStageIndexDelta = store.GetInt(PlayStageIndexDeltaKey, SDM::StoredKeys::PlayStageIndexDeltaDefault);
@@ -100,7 +101,9 @@ int LoadStageIndexProvideDomain::GetLoadStageIndex()
     }
     if (index > MaxStageCount) {
         if (_randomStageIndex < 0) {
-            _randomStageIndex = std::uniform_int_distribution<int>(0, 1)(RandomEngine()) + 1;
+            const int drawn = _draw ? _draw() : std::uniform_int_distribution<int>(1, MaxStageCount)(RandomEngine());
+            // A draw outside the stages served is brought back into them rather than served.
+            _randomStageIndex = std::clamp(drawn, 1, MaxStageCount);
         }
         index = _randomStageIndex;
     }

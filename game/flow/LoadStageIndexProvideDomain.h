@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -29,12 +30,15 @@ public:
     static constexpr const char* PlayStageIndexDeltaKey = SDM::StoredKeys::PlayStageIndexDelta.data();
     /// The highest stage index served in order.
     static constexpr int MaxStageCount = 2;
+    /// Draws the stage served past MaxStageCount: a number from 1 to MaxStageCount.
+    using StageDraw = std::function<int()>;
 
     /// Runs the migration for the running application version (all synchronous).
     explicit LoadStageIndexProvideDomain(std::shared_ptr<SDM::IObservableStageProgress> stageProgress);
-    /// The same, as if the application's version string were `applicationVersion` (tests, tools).
+    /// The same, as if the application's version string were `applicationVersion` (tests, tools),
+    /// drawing the stage past MaxStageCount with `draw` (empty: a uniform draw from a random seed).
     LoadStageIndexProvideDomain(std::shared_ptr<SDM::IObservableStageProgress> stageProgress,
-                                std::string applicationVersion);
+                                std::string applicationVersion, StageDraw draw = {});
 
     bool Completed() const override { return _completed; }
     /// The playing progress mapped to a stage index; past MaxStageCount the class-wide random
@@ -62,6 +66,7 @@ private:
     std::vector<int> _orderArray;
     bool _completed = false;
     std::string _applicationVersion;
+    StageDraw _draw;
     /// One for the class: -1 until drawn, and again after ResetRandomStageIndex.
     static inline int _randomStageIndex = -1;
 };

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <set>
+#include <vector>
 
 #include "engine/prefs/PreferenceStore.h"
 #include "game/core/GameSettings.h"
@@ -236,28 +237,44 @@ TEST_F(StageIndexTest, MigrationRunsOncePerVersionThenOnlyTheDeltaIsRead)
     EXPECT_EQ(store.GetInt(LoadStageIndexProvideDomain::PlayStageIndexDeltaKey, 0), -3);
 }
 
-TEST_F(StageIndexTest, StagesComeInOrderThenOneRandomStageIsKeptForTheRun)
+TEST_F(StageIndexTest, StagesComeInOrderThenOneDrawnStageIsKeptForTheRun)
 {
-    LoadStageIndexProvideDomain provider(progress, "1.1.9");
+    // Each draw answers the next of these, and is counted.
+    std::vector<int> answers = {1, 2, 1};
+    int draws = 0;
+    const auto draw = [&] { return answers[static_cast<std::size_t>(draws++) % answers.size()]; };
+    LoadStageIndexProvideDomain provider(progress, "1.1.9", draw);
     provider.ResetRandomStageIndex();
     for (int counter = 0; counter <= 2; ++counter) {
         progress->OverwriteStageProgressForDebug(counter);
-        EXPECT_EQ(provider.GetLoadStageIndex(), counter);
+        EXPECT_EQ(provider.GetLoadStageIndex(), counter) << "served in order, not drawn";
     }
+    EXPECT_EQ(draws, 0);
+    for (const int expected : {1, 2, 1}) {
+        SCOPED_TRACE(expected);
+        provider.ResetRandomStageIndex();
+        progress->OverwriteStageProgressForDebug(3);
+        EXPECT_EQ(provider.GetLoadStageIndex(), expected);
+        progress->OverwriteStageProgressForDebug(250);
+        EXPECT_EQ(provider.GetLoadStageIndex(), expected);
+        // The choice belongs to the class: another provider serves the same stage without drawing.
+        LoadStageIndexProvideDomain other(progress, "1.1.9", draw);
+        EXPECT_EQ(other.GetLoadStageIndex(), expected);
+    }
+    EXPECT_EQ(draws, 3) << "one draw per reset";
+}
+
+TEST_F(StageIndexTest, TheDefaultDrawGivesBothStages)
+{
+    LoadStageIndexProvideDomain provider(progress, "1.1.9");
+    progress->OverwriteStageProgressForDebug(3);
     std::set<int> drawn;
     for (int round = 0; round < 40; ++round) {
         provider.ResetRandomStageIndex();
-        progress->OverwriteStageProgressForDebug(3);
-        const int chosen = provider.GetLoadStageIndex();
-        ASSERT_TRUE(chosen == 1 || chosen == 2) << chosen;
-        drawn.insert(chosen);
-        progress->OverwriteStageProgressForDebug(250);
-        EXPECT_EQ(provider.GetLoadStageIndex(), chosen);
-        // The choice belongs to the class: another provider serves the same stage.
-        LoadStageIndexProvideDomain other(progress, "1.1.9");
-        EXPECT_EQ(other.GetLoadStageIndex(), chosen);
+        drawn.insert(provider.GetLoadStageIndex());
     }
     EXPECT_EQ(drawn, (std::set<int>{1, 2})); // 40 draws of a fair coin: both sides come up
+    provider.ResetRandomStageIndex();
 }
 
 TEST_F(StageIndexTest, DebugStageIndexOverridesTheProgress)
