@@ -114,6 +114,23 @@ TEST_F(GameRunTest, ReplayStageIsShownAndThePhaseLinesAreWritten)
     EXPECT_FLOAT_EQ(Core::GameSettings::MagmaSpeed, 2.5f);
 }
 
+// A first start on a fresh data folder is an ordinary start: stage 1, and not one warning or
+// error in the log (a wrong default of a stored value shows up here as a "corrected" value).
+TEST_F(GameRunTest, AFreshStartShowsStageOneAndLogsNoWarning)
+{
+    const app::Options options = Game("fresh", 120);
+    ASSERT_EQ(app::Application(options).Run(), 0);
+    for (const auto& line : Lines(options.eventsFile, "log")) {
+        EXPECT_NE(line["level"], "warning") << line.dump();
+        EXPECT_NE(line["level"], "error") << line.dump();
+    }
+    const auto stages = StagesActive(options.dumpFile);
+    ASSERT_FALSE(stages.empty());
+    for (const auto& [name, active] : stages) {
+        EXPECT_EQ(active, name == "Stage01") << name;
+    }
+}
+
 TEST_F(GameRunTest, BadReplaySettingStopsTheRunWithItsReason)
 {
     app::Options options = Game("b", 5);
