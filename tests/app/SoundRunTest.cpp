@@ -33,7 +33,7 @@ fs::path ReplayFile(int stage, bool clear)
 class RunFolder {
 public:
     explicit RunFolder(const std::string& name)
-        : path(fs::temp_directory_path() / ("pelorin-sound-run-" + std::to_string(::getpid()) + "-" + name))
+        : path(test::ProcessTempDir() / ("pelorin-sound-run-" + std::to_string(::getpid()) + "-" + name))
     {
         fs::remove_all(path);
         fs::create_directories(path);

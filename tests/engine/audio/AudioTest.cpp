@@ -30,7 +30,7 @@ class AudioTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        path = fs::temp_directory_path() / ("pelorin-audio-test-" + std::to_string(::getpid()) + ".jsonl");
+        path = test::ProcessTempDir() / ("pelorin-audio-test-" + std::to_string(::getpid()) + ".jsonl");
         ASSERT_TRUE(events.Open(path.string(), [] { return engine::EventsFile::Stamp{}; }));
         engine::EventsFile::SetCurrent(&events);
     }

@@ -35,7 +35,7 @@ class SoundTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        folder = fs::temp_directory_path() / ("pelorin-sound-test-" + std::to_string(::getpid()));
+        folder = test::ProcessTempDir() / ("pelorin-sound-test-" + std::to_string(::getpid()));
         fs::remove_all(folder);
         (void)store.Open(folder);
         engine::PreferenceStore::SetCurrent(&store);
