@@ -1,14 +1,19 @@
 #include "app/Application.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
 #include <optional>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "app/DemoScene.h"
 #include "app/RunDriver.h"
@@ -101,10 +106,85 @@ bool WriteDump(const std::string& path, engine::Engine& engine)
     return static_cast<bool>(out);
 }
 
+/// Why a display is missing, as one line that names the ways to run without one.
+std::string NoDisplay(const std::string& why)
+{
+    return why + "; a window needs one: run with --offscreen (drawn, no display) or --headless (not drawn)";
+}
+
+/// Empty when `path` names a folder or can be made as one; otherwise why not (the nearest part
+/// of it that exists is a file).
+std::string DataDirProblem(const std::filesystem::path& dir)
+{
+    std::filesystem::path probe = dir;
+    while (!probe.empty()) {
+        std::error_code error;
+        const std::filesystem::file_status status = std::filesystem::status(probe, error);
+        if (status.type() == std::filesystem::file_type::not_found) {
+            const std::filesystem::path parent = probe.parent_path();
+            if (parent == probe) {
+                break;
+            }
+            probe = parent;
+            continue;
+        }
+        if (error || std::filesystem::is_directory(status)) {
+            // A folder, or a question only the store can answer (it says so and keeps the values
+            // in memory).
+            return {};
+        }
+        return probe == dir ? "--data-dir " + dir.string() + " is a file, not a folder"
+                            : "--data-dir " + dir.string() + " cannot be made: " + probe.string() + " is a file";
+    }
+    return {};
+}
+
+/// Empty when the file at `path` can be written at the end of the run; otherwise why not. The
+/// check opens it for writing without changing it (a file it had to make is removed again).
+std::string Unwritable(const std::string& path)
+{
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error)) {
+        return "it is a folder";
+    }
+    const bool existed = std::filesystem::exists(path, error);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        return std::strerror(errno);
+    }
+    ::close(fd);
+    if (!existed) {
+        ::unlink(path.c_str());
+    }
+    return {};
+}
+
 } // namespace
 
 int Application::Run()
 {
+    // What the command line asks for that cannot be had stops the run before anything starts.
+    if (_options.mode == RunMode::Window) {
+        if (const std::string missing = engine::SdlPlatform::MissingDisplay(); !missing.empty()) {
+            return Fail(1, NoDisplay(missing));
+        }
+    }
+    if (!_options.dataDir.empty()) {
+        if (const std::string problem = DataDirProblem(_options.dataDir); !problem.empty()) {
+            return Fail(2, problem);
+        }
+    }
+    if (!_options.dumpFile.empty()) {
+        if (const std::string why = Unwritable(_options.dumpFile); !why.empty()) {
+            return Fail(2, "cannot write the dump file " + _options.dumpFile + ": " + why);
+        }
+    }
+    if (!_options.screenshotFile.empty() && _options.mode != RunMode::Headless) {
+        if (const std::string why = Unwritable(_options.screenshotFile); !why.empty()) {
+            return Fail(2, "cannot write the screenshot " + _options.screenshotFile + ": " + why);
+        }
+    }
+
     engine::Engine engine;
 
     // Events file first, so that every later log line reaches it.
@@ -213,6 +293,9 @@ int Application::Run()
                                                                    : engine::SdlPlatform::Mode::Window;
         std::string error;
         if (!platform->Init(platformOptions, &error)) {
+            if (error.starts_with("no display found")) {
+                return Fail(1, NoDisplay(error));
+            }
             return Fail(1, "cannot start the " +
                                std::string(_options.mode == RunMode::Offscreen ? "offscreen surface" : "window") +
                                ": " + error + (_options.mode == RunMode::Window ? " (try --offscreen or --headless)" : ""));

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <string_view>
 #include <utility>
 
 #include "engine/loop/Engine.h"
@@ -20,7 +21,41 @@ bool Fail(std::string* error, const std::string& what)
     }
     return false;
 }
+
+bool EnvSet(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value != nullptr && value[0] != '\0';
+}
+
+/// SDL_VIDEODRIVER holds a comma-separated list of driver names.
+bool DriverRequested(std::string_view driver)
+{
+    const char* value = std::getenv("SDL_VIDEODRIVER");
+    if (value == nullptr) {
+        return false;
+    }
+    std::string_view list(value);
+    while (!list.empty()) {
+        const std::size_t comma = list.find(',');
+        const std::string_view name = list.substr(0, comma);
+        if (name.size() == driver.size() && SDL_strncasecmp(name.data(), driver.data(), driver.size()) == 0) {
+            return true;
+        }
+        list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
+    }
+    return false;
+}
+
 } // namespace
+
+std::string SdlPlatform::MissingDisplay()
+{
+    if (EnvSet("DISPLAY") || EnvSet("WAYLAND_DISPLAY") || EnvSet("SDL_VIDEODRIVER")) {
+        return {};
+    }
+    return "no display found (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+}
 
 SdlPlatform::~SdlPlatform()
 {
@@ -55,13 +90,42 @@ bool SdlPlatform::Init(const Options& options, std::string* error)
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 0);
     }
+    if (_mode == Mode::Window && !EnvSet("SDL_VIDEODRIVER") && !EnvSet("WAYLAND_DISPLAY") && EnvSet("DISPLAY")) {
+        // Only X can be reached: the Wayland client library would print its own complaint first.
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    }
     // Touch arrives as finger events; mouse events made from it would press twice.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    // Where a window was asked for and no display can be reached, say so: SDL would fail with a
+    // driver's message, or go on with a driver that shows nothing and run unseen for ever.
+    const auto noDisplay = [&](const std::string& why) {
+        if (error) {
+            *error = "no display found (" + why;
+            for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+                if (EnvSet(name)) {
+                    *error += std::string(", ") + name + "=" + std::getenv(name);
+                }
+            }
+            *error += ")";
+        }
+        return false;
+    };
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        if (_mode == Mode::Window && !EnvSet("SDL_VIDEODRIVER")) {
+            return noDisplay(std::string("SDL video: ") + SDL_GetError());
+        }
         return Fail(error, "cannot start SDL video");
     }
     _sdlStarted = true;
+    if (_mode == Mode::Window) {
+        const char* driver = SDL_GetCurrentVideoDriver();
+        const std::string_view name = driver ? driver : "";
+        if ((name == "offscreen" || name == "dummy") && !DriverRequested(name)) {
+            Shutdown();
+            return noDisplay("SDL found only its " + std::string(name) + " driver");
+        }
+    }
 
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);

@@ -45,8 +45,15 @@ public:
     SdlPlatform(const SdlPlatform&) = delete;
     SdlPlatform& operator=(const SdlPlatform&) = delete;
 
+    /// Why a window could not be shown here, before SDL is started: neither DISPLAY nor
+    /// WAYLAND_DISPLAY is set and SDL_VIDEODRIVER names no driver. Empty when a display may be
+    /// reached.
+    static std::string MissingDisplay();
+
     /// Starts SDL video, opens the window and makes its GL ES 3.0 context current. False with
-    /// `error` set (and nothing left open) when any step fails.
+    /// `error` set (and nothing left open) when any step fails. In window mode SDL may not fall
+    /// back to a driver without a display (offscreen, dummy) unless SDL_VIDEODRIVER names it: the
+    /// error then begins with "no display found".
     [[nodiscard]] bool Init(const Options& options, std::string* error = nullptr);
     /// Makes this platform the engine's platform and its pointer the engine's pointer source.
     void Attach(Engine& engine);

@@ -13,6 +13,7 @@
 #include "engine/prefs/PreferenceStore.h"
 #include "game/boot/PrivacyTrackingConsent.h"
 #include "game/boot/PrivacyTrackingConsentPrefs.h"
+#include "tests/support/ChildProgram.h"
 #include "tests/support/LocalEndpoint.h"
 #include "tests/support/TestSupport.h"
 
@@ -116,7 +117,6 @@ TEST_F(ApplicationTest, RunsPlayOnWithAStoreThatCannotBeUsed)
              std::ofstream(dataDir / "prefs.sqlite", std::ios::binary) << std::string(3000, '\x5a');
          },
          ".corrupt"},
-        {"data folder is a file", [](const fs::path& dataDir) { std::ofstream(dataDir) << "x"; }, "memory only"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -126,6 +126,81 @@ TEST_F(ApplicationTest, RunsPlayOnWithAStoreThatCannotBeUsed)
         EXPECT_EQ(app::Application(Headless()).Run(), 0);
         EXPECT_TRUE(log.Contains(c.logged));
     }
+}
+
+// Without --data-dir the store's folder is the user's data folder; where that cannot be made,
+// the run plays on with its values in memory.
+TEST_F(ApplicationTest, AnUnusableDefaultDataFolderKeepsTheValuesInMemory)
+{
+    const std::string file = Write("not-a-folder", "x");
+    const char* before = std::getenv("XDG_DATA_HOME");
+    const std::string saved = before ? before : "";
+    setenv("XDG_DATA_HOME", file.c_str(), 1);
+    app::Options options = Headless();
+    options.dataDir.clear();
+    test::LogCapture log;
+    EXPECT_EQ(app::Application(options).Run(), 0);
+    if (before) {
+        setenv("XDG_DATA_HOME", saved.c_str(), 1);
+    } else {
+        unsetenv("XDG_DATA_HOME");
+    }
+    EXPECT_TRUE(log.Contains("memory only"));
+}
+
+// What the command line asks for and the machine cannot give stops the game before anything
+// starts, with one line that says why: a window with no display (instead of running unseen in
+// SDL's offscreen driver), a data folder that is a file (instead of saving nothing), a dump or a
+// screenshot that could not be written (instead of finding out after the run).
+TEST_F(ApplicationTest, AStartThatCannotBeHadStopsAtOnceWithOneLine)
+{
+    const std::string file = Write("a-file", "x");
+    const std::string data = (folder / "data").string();
+    using Env = test::ChildProgram::Environment;
+    const Env noDisplay{{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}, {"SDL_VIDEODRIVER", std::nullopt}};
+    Env unreachable = noDisplay;
+    unreachable["DISPLAY"] = ":65000";
+    const struct {
+        const char* name;
+        std::vector<std::string> arguments;
+        Env environment;
+        int status;
+        std::vector<std::string> said;
+        /// The run got as far as opening the store before it found out.
+        bool storeOpened;
+    } cases[] = {
+        {"window, no display set", {"--data-dir", data}, noDisplay, 1, {"no display found", "--offscreen", "--headless"}, false},
+        {"window, display not reachable", {"--data-dir", data}, unreachable, 1,
+         {"no display found", "DISPLAY=:65000", "--offscreen", "--headless"}, true},
+        {"data folder is a file", {"--headless", "--data-dir", file}, {}, 2, {"--data-dir " + file + " is a file"}, false},
+        {"data folder below a file", {"--headless", "--data-dir", file + "/data"}, {}, 2, {file + " is a file"}, false},
+        {"dump into a missing folder", {"--headless", "--data-dir", data, "--dump", (folder / "none" / "d.json").string()},
+         {}, 2, {"cannot write the dump file", "No such file or directory"}, false},
+        {"dump onto a folder", {"--headless", "--data-dir", data, "--dump", folder.string()}, {}, 2,
+         {"cannot write the dump file", "it is a folder"}, false},
+        {"screenshot into a missing folder",
+         {"--offscreen", "--data-dir", data, "--screenshot", (folder / "none" / "s.png").string()}, {}, 2,
+         {"cannot write the screenshot", "No such file or directory"}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(data);
+        std::vector<std::string> arguments = c.arguments;
+        arguments.insert(arguments.end(), {"--frames", "5"});
+        test::ChildProgram program;
+        std::string error;
+        ASSERT_TRUE(program.Start(PELORIN_APP_BINARY, arguments, c.environment, folder / "output.txt", error)) << error;
+        EXPECT_EQ(program.Wait(), c.status);
+        const std::string output = program.Output();
+        EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
+        EXPECT_TRUE(output.ends_with("\n")) << output;
+        for (const std::string& text : c.said) {
+            EXPECT_NE(output.find(text), std::string::npos) << "\"" << text << "\" missing from: " << output;
+        }
+        EXPECT_EQ(fs::exists(data), c.storeOpened);
+    }
+    // The checks leave nothing behind.
+    EXPECT_FALSE(fs::exists(folder / "none"));
 }
 
 TEST_F(ApplicationTest, OffscreenScreenshotIsWritten)
