@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <future>
 #include <optional>
 
 #include <fcntl.h>
@@ -320,42 +321,68 @@ int Application::Run()
         engine::Log::Warning("--screenshot is ignored in headless mode: nothing is drawn");
     }
 
-    // Sound and vibration. Every run lists the sounds it starts in the events file; only a run
-    // with a device makes them (on another thread, while the first frames run).
+    // Sound and vibration. Every run lists the sounds it starts in the events file. The sound
+    // device and the vibration motor are opened on another thread after the first frame: neither
+    // the first frame nor any later one waits for the sound system (8 ms here, 40 ms cold).
     engine::Audio audio;
     engine::Audio::SetCurrent(&audio);
+    const bool wantsSound = WantsSoundDevice(_options.mode);
+    const bool wantsHaptics = _options.mode == RunMode::Window;
     std::unique_ptr<engine::SdlAudioOutput> soundOut;
-    if (WantsSoundDevice(_options.mode)) {
-        soundOut = std::make_unique<engine::SdlAudioOutput>(audio.GetMixer());
-        std::string error;
-        if (soundOut->Open(&error)) {
-            audio.SetOutputActive(true);
-        } else {
-            engine::Log::Info("The game runs silent: " + error);
-            soundOut.reset();
-        }
-    }
     std::unique_ptr<engine::SdlHaptics> haptics;
-    if (_options.mode == RunMode::Window) {
-        haptics = engine::SdlHaptics::Open();
+    // Only the opening thread touches the two above until `soundTaken`.
+    bool soundTaken = false;
+    std::future<std::string> soundOpening;
+    auto openSound = [&] {
+        if (soundOpening.valid() || (!wantsSound && !wantsHaptics)) {
+            return;
+        }
+        soundOpening = std::async(std::launch::async, [&soundOut, &haptics, &audio, wantsSound, wantsHaptics] {
+            std::string error;
+            if (wantsSound) {
+                soundOut = std::make_unique<engine::SdlAudioOutput>(audio.GetMixer());
+                if (!soundOut->Open(&error)) {
+                    soundOut.reset();
+                }
+            }
+            if (wantsHaptics) {
+                haptics = engine::SdlHaptics::Open();
+            }
+            return error;
+        });
+    };
+    auto takeSound = [&] {
+        if (soundTaken || !soundOpening.valid() ||
+            soundOpening.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+            return;
+        }
+        soundTaken = true;
+        if (const std::string error = soundOpening.get(); !error.empty()) {
+            engine::Log::Info("The game runs silent: " + error);
+        }
+        audio.SetOutputActive(soundOut != nullptr);
         engine::Haptics::SetDevice(haptics.get());
-    }
-    const int soundPause = engine.PauseChanged().Add([&soundOut](bool paused) {
-        if (soundOut) {
+    };
+    const int soundPause = engine.PauseChanged().Add([&soundOut, &soundTaken](bool paused) {
+        if (soundTaken && soundOut) {
             soundOut->SetPaused(paused);
         }
     });
-    // However the run ends, nothing is left pointing at these.
+    // However the run ends, nothing is left pointing at these, and the opening is over.
     struct SoundCleanup {
         engine::Engine& engine;
         int pause;
+        std::future<std::string>& opening;
         ~SoundCleanup()
         {
             engine.PauseChanged().Remove(pause);
             engine::Haptics::SetDevice(nullptr);
+            if (opening.valid()) {
+                opening.wait();
+            }
         }
-    } soundCleanup{engine, soundPause};
-    PEL::Sound::GameAudioSession gameAudio(audio, audio.OutputActive());
+    } soundCleanup{engine, soundPause, soundOpening};
+    PEL::Sound::GameAudioSession gameAudio(audio, wantsSound);
 
     // The UI lays out in the drawable's pixels (1080x1920 headless), handles the pointer once a
     // frame and is drawn over every camera.
@@ -451,6 +478,8 @@ int Application::Run()
             }
         }
         upcoming = activeName();
+        openSound();
+        takeSound();
         audio.Update();
         if (_frameObserver) {
             _frameObserver(engine);
@@ -498,6 +527,9 @@ int Application::Run()
     }
 
     engine.Shutdown();
+    if (soundOpening.valid()) {
+        soundOpening.wait();
+    }
     soundOut.reset();
     engine.SetPhysics(nullptr);
     engine.SetPointerSource(nullptr);

@@ -98,6 +98,15 @@ void Audio::Stop(VoiceId id, double fadeSeconds)
     _mixer.Stop(id, fadeSeconds);
 }
 
+void Audio::SetOutputActive(bool active)
+{
+    const bool arrived = active && !_outputActive;
+    _outputActive = active;
+    if (arrived && _musicOn && !_musicName.empty() && !_mixer.IsPlaying(_musicVoice)) {
+        StartMusicVoice();
+    }
+}
+
 void Audio::SetMusic(std::string name, float gain)
 {
     _mixer.Stop(_musicVoice, 0.2);

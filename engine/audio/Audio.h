@@ -55,8 +55,9 @@ public:
     void SetClip(const std::string& name, std::shared_ptr<const SoundClip> clip);
     /// Whether the prepared clips have arrived (true when none were asked for).
     bool ClipsReady();
-    /// Voices start only while an output plays the mixer (a device is open).
-    void SetOutputActive(bool active) { _outputActive = active; }
+    /// Voices start only while an output plays the mixer (a device is open). An output that
+    /// arrives while music is on starts the music.
+    void SetOutputActive(bool active);
     bool OutputActive() const { return _outputActive; }
 
     /// Starts the effect `name`: lists it and, with an output and its clip, plays it. Returns the

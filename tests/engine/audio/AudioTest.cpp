@@ -121,6 +121,17 @@ TEST_F(AudioTest, MusicWaitsForClipsStillBeingMade)
     EXPECT_EQ(Listed(), (std::vector<std::string>{"music"}));
 }
 
+TEST_F(AudioTest, MusicStartsWhenTheDeviceArrivesLater)
+{
+    audio.SetClip("music", Clip());
+    audio.SetMusic("music", 0.3f);
+    EXPECT_EQ(audio.GetMixer().ActiveVoices(), 0u);
+    audio.SetOutputActive(true);
+    audio.SetOutputActive(true);
+    EXPECT_EQ(audio.GetMixer().ActiveVoices(), 1u);
+    EXPECT_EQ(Listed(), (std::vector<std::string>{"music"})) << "listed once, when it was asked for";
+}
+
 TEST_F(AudioTest, ClipsThatFailToBeMadeLeaveTheRunSilentAndSaySo)
 {
     test::LogCapture log;
