@@ -52,6 +52,7 @@
 #include "game/boot/AndroidUrlParameterHandler.h"
 #include "game/boot/BootScene.h"
 #include "game/boot/BootSettings.h"
+#include "game/debug/DebugControls.h"
 #include "game/drawing/DrawerOverrides.h"
 #include "game/input/FingerSprite.h"
 #include "game/play/LavaSurface.h"
@@ -162,6 +163,16 @@ std::string Unwritable(const std::string& path)
 
 } // namespace
 
+std::vector<std::string> Application::SceneNames()
+{
+    engine::Engine engine;
+    RegisterDemoScene(engine.Scenes());
+    (void)game::RegisterGameScenes(engine.Scenes(), {});
+    std::vector<std::string> names = engine.Scenes().RegisteredNames();
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 int Application::Run()
 {
     // What the command line asks for that cannot be had stops the run before anything starts.
@@ -187,6 +198,22 @@ int Application::Run()
     }
 
     engine::Engine engine;
+
+    // A quiet start: developer lines reach stderr only when asked for; the DBG controls only
+    // with --debug. Both are put back when the run ends.
+    const engine::LogLevel stderrLevel = engine::Log::StderrLevel();
+    engine::Log::SetStderrLevel(_options.verbose ? engine::LogLevel::Debug : engine::LogLevel::Info);
+    const bool debugShown = Hacking::DebugControlsShown();
+    Hacking::ShowDebugControls(_options.debug);
+    struct RestoreQuietStart {
+        engine::LogLevel level;
+        bool debug;
+        ~RestoreQuietStart()
+        {
+            engine::Log::SetStderrLevel(level);
+            Hacking::ShowDebugControls(debug);
+        }
+    } restoreQuietStart{stderrLevel, debugShown};
 
     // Events file first, so that every later log line reaches it.
     engine::EventsFile events;
@@ -292,6 +319,8 @@ int Application::Run()
         engine::SdlPlatform::Options platformOptions;
         platformOptions.mode = _options.mode == RunMode::Offscreen ? engine::SdlPlatform::Mode::Offscreen
                                                                    : engine::SdlPlatform::Mode::Window;
+        platformOptions.width = _options.width;
+        platformOptions.height = _options.height;
         std::string error;
         if (!platform->Init(platformOptions, &error)) {
             if (error.starts_with("no display found")) {
@@ -317,8 +346,13 @@ int Application::Run()
         if (!_options.screenshotFile.empty()) {
             renderer->KeepLastFrame(true);
         }
-    } else if (!_options.screenshotFile.empty()) {
-        engine::Log::Warning("--screenshot is ignored in headless mode: nothing is drawn");
+    } else {
+        if (!_options.screenshotFile.empty()) {
+            engine::Log::Warning("--screenshot is ignored in headless mode: nothing is drawn");
+        }
+        if (_options.width > 0 && _options.height > 0) {
+            engine::Screen::SetSize(_options.width, _options.height);
+        }
     }
 
     // Sound and vibration. Every run lists the sounds it starts in the events file. The sound
@@ -426,7 +460,9 @@ int Application::Run()
     }
     const std::string first = _options.scene.empty() ? std::string(Boot::BootSceneName) : _options.scene;
     if (!engine.Scenes().IsRegistered(first)) {
-        return Fail(2, "unknown scene \"" + first + "\"");
+        std::vector<std::string> names = engine.Scenes().RegisteredNames();
+        std::sort(names.begin(), names.end());
+        return Fail(2, "unknown scene \"" + first + "\"; --scene takes one of these:\n" + SceneList(names));
     }
     // A run that reaches the game scene checks every stage file first: a bad one stops the run
     // with its file and field, before anything is shown.
@@ -538,6 +574,9 @@ int Application::Run()
         renderer->SetOverlayProvider({});
     }
     engine::UiScreen::SetSource({});
+    if (_options.mode == RunMode::Headless && _options.width > 0) {
+        engine::Screen::Reset();
+    }
     renderer.reset();
     platform.reset();
     engine::PreferenceStore::SetCurrent(nullptr);

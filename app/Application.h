@@ -22,6 +22,9 @@ public:
     /// platform cannot start.
     int Run();
 
+    /// Every scene --scene can start, in name order.
+    static std::vector<std::string> SceneNames();
+
     /// Called after every frame of Run() with the running engine (after the frame's events-file
     /// lines): for in-process benchmarks that sample time and memory, feed saves or end the run
     /// early with RequestQuit().

@@ -39,12 +39,50 @@ bool IsLaunchUrl(const std::string& argument)
     return true;
 }
 
+/// "WIDTHxHEIGHT" in pixels, each 1 to 16384.
+bool ParseSize(const std::string& text, int& width, int& height)
+{
+    const std::size_t x = text.find('x');
+    if (x == std::string::npos) {
+        return false;
+    }
+    std::int64_t w = 0;
+    std::int64_t h = 0;
+    constexpr std::int64_t kLargest = 16384;
+    if (!ParsePositiveInt(text.substr(0, x), w) || !ParsePositiveInt(text.substr(x + 1), h) || w > kLargest ||
+        h > kLargest) {
+        return false;
+    }
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
+    return true;
+}
+
 } // namespace
 
-std::string Usage()
+std::string SceneList(const std::vector<std::string>& scenes)
 {
-    return "usage: pelorin [--headless | --offscreen] [--scene NAME] [--data-dir DIR] [--stages DIR]\n"
-           "               [--replay FILE]\n"
+    if (scenes.empty()) {
+        return {};
+    }
+    std::string out;
+    std::string line = "  scenes:";
+    for (std::size_t i = 0; i < scenes.size(); ++i) {
+        const std::string item = " " + scenes[i] + (i + 1 < scenes.size() ? "," : "");
+        if (line.size() + item.size() > 100) {
+            out += line + "\n";
+            line = "         ";
+        }
+        line += item;
+    }
+    return out + line + "\n";
+}
+
+std::string Usage(const std::vector<std::string>& scenes)
+{
+    std::string text =
+           "usage: pelorin [--headless | --offscreen] [--scene NAME] [--data-dir DIR] [--stages DIR]\n"
+           "               [--replay FILE] [--size WxH] [--debug] [--verbose]\n"
            "               [--seconds S | --frames N] [--dump FILE] [--events FILE] [--screenshot FILE]\n"
            "               [--url TEXT] [pelorin://...?PARAMS] [--help]\n"
            "\n"
@@ -60,7 +98,14 @@ std::string Usage()
            "  --events FILE      write phase changes, scene changes and log lines as JSON lines\n"
            "  --screenshot FILE  write the last frame as PNG (window and offscreen)\n"
            "  --url TEXT         the launch URL's parameter text\n"
+           "  --size WxH         drawable size in pixels (default: 1080x1920, a window fitted to the desktop)\n"
+           "  --debug            show the DBG controls and the debug window in the game\n"
+           "  --verbose          also print debug lines (what the stand-in services are asked, the platform)\n"
            "  --help             show this text\n";
+    if (!scenes.empty()) {
+        text += "\n" + SceneList(scenes);
+    }
+    return text;
 }
 
 ParseResult ParseCommandLine(const std::vector<std::string>& arguments)
@@ -111,6 +156,14 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments)
             if (i + 1 >= arguments.size()) return fail("--url needs the parameter text");
             if (options.url) return fail("--url is given twice");
             options.url = arguments[++i];
+        } else if (argument == "--debug") {
+            options.debug = true;
+        } else if (argument == "--verbose") {
+            options.verbose = true;
+        } else if (argument == "--size") {
+            if (!value(text) || !ParseSize(text, options.width, options.height)) {
+                return fail("--size needs a size in pixels, WIDTHxHEIGHT (each 1 to 16384), e.g. 1080x2520");
+            }
         } else if (argument == "--seconds") {
             double seconds = 0.0;
             if (!value(text) || !ParsePositiveNumber(text, seconds)) {

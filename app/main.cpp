@@ -14,7 +14,7 @@ int main(int argc, char** argv)
         return 2;
     }
     if (parsed.options.help) {
-        std::fputs(app::Usage().c_str(), stdout);
+        std::fputs(app::Usage(app::Application::SceneNames()).c_str(), stdout);
         return 0;
     }
     return app::Application(parsed.options).Run();

@@ -26,6 +26,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
 #include "game/core/GameDataManager.h"
+#include "game/core/GameSettings.h"
 #include "game/core/PelorinInstaller.h"
 #include "game/core/PhaseEventsPresenter.h"
 #include "game/core/StageDrawerPresenter.h"
@@ -47,6 +48,14 @@
 #include "game/Backdrop.h"
 #include "game/StageLook.h"
 #include "game/screens/GameOverlays.h"
+#include "game/screens/ClearPresenter.h"
+#include "game/screens/FailedPresenter.h"
+#include "game/screens/HudPresenter.h"
+#include "game/screens/ResultLayoutPresenter.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiGroup.h"
+#include "engine/ui/Button.h"
 
 namespace game {
 namespace {
@@ -252,10 +261,35 @@ void BuildGameScene(engine::Scene& scene, const PEL::Data::StageList& stages)
     scene.CreateObject("InputPointer").AddComponent<PEL::Presenter::InputPointer>(&finger, &fingerRenderer, 1.2f);
     scene.CreateObject("TapPresenter").AddComponent<PEL::Presenter::TapPresenter>();
 
-    // The phase-driven screens over everything, then the debug controls (in builds that carry them).
-    PEL::Presenter::BuildGameOverlays(scene);
+    // What the player is told (stage, time left, why a stroke is refused), the phase-driven screens
+    // over everything, then the debug controls (in builds that carry them).
+    PEL::Presenter::BuildHud(scene, manager, drawer);
+    const PEL::Presenter::GameOverlays overlays = PEL::Presenter::BuildGameOverlays(scene);
+    // The result screens keep clear of the character and the stroke.
+    auto& layout = overlays.canvas->AddComponent<PEL::Presenter::ResultLayoutPresenter>();
+    for (const PEL::Presenter::ResultPresenterBase* result :
+         {static_cast<PEL::Presenter::ResultPresenterBase*>(overlays.clear),
+          static_cast<PEL::Presenter::ResultPresenterBase*>(overlays.failed)}) {
+        PEL::Presenter::ResultLayoutPresenter::Screen screen;
+        if (auto* fade = result->_fadePresenter.Get()) {
+            screen.layer = engine::Handle<engine::UiGroup>(fade->gameObject().GetComponent<engine::UiGroup>());
+        }
+        if (auto* image = result->_image.Get()) {
+            screen.banner = engine::Handle<engine::RectTransform>(image->gameObject().GetComponent<engine::RectTransform>());
+        }
+        if (auto* button = result->_retryButton.Get()) {
+            screen.button = engine::Handle<engine::RectTransform>(button->gameObject().GetComponent<engine::RectTransform>());
+        }
+        layout._screens.push_back(screen);
+    }
+    layout._player = engine::Handle<engine::GameObject>(player.root);
+    layout._puppet = engine::Handle<engine::GameObject>(player.puppet);
+    layout._createDrawMesh = engine::Handle<PEL::Presenter::CreateDrawMesh>(drawer);
     BuildSettings(scene, drawer);
-    Hacking::AddDebugControls(scene, &finger);
+    if (!Hacking::DebugControlsShown() || !Hacking::AddDebugControls(scene, &finger)) {
+        // The debug window would show or hide the finger by the setting; without it, so does this.
+        finger.SetActive(Core::GameSettings::UseFingerPoint);
+    }
 }
 
 void RegisterGameScene(engine::SceneManager& scenes, StageSource source)

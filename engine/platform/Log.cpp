@@ -40,6 +40,7 @@ struct LogState {
     std::vector<SinkEntry> sinks;
     int nextId = 1;
     bool toStderr = true;
+    LogLevel stderrLevel = LogLevel::Info;
     bool writing = false;
 };
 
@@ -54,6 +55,7 @@ LogState& State()
 std::string_view LogLevelName(LogLevel level)
 {
     switch (level) {
+    case LogLevel::Debug: return "debug";
     case LogLevel::Info: return "info";
     case LogLevel::Warning: return "warning";
     case LogLevel::Error: return "error";
@@ -64,7 +66,7 @@ std::string_view LogLevelName(LogLevel level)
 void Log::Write(LogLevel level, std::string_view text)
 {
     LogState& state = State();
-    if (state.toStderr) {
+    if (state.toStderr && level >= state.stderrLevel) {
         std::fprintf(stderr, "[%.*s] %.*s\n", static_cast<int>(LogLevelName(level).size()), LogLevelName(level).data(),
                      static_cast<int>(text.size()), text.data());
     }
@@ -101,5 +103,9 @@ void Log::RemoveSink(int id)
 }
 
 void Log::SetStderr(bool on) { State().toStderr = on; }
+
+void Log::SetStderrLevel(LogLevel level) { State().stderrLevel = level; }
+
+LogLevel Log::StderrLevel() { return State().stderrLevel; }
 
 } // namespace engine

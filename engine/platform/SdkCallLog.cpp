@@ -9,7 +9,9 @@ namespace engine {
 
 void SdkCallLog::Record(std::string call)
 {
-    Log::Info(_service + ": " + call);
+    // What a stand-in was asked is for developers (the dump lists it too): stderr shows it only
+    // when asked for.
+    Log::Debug(_service + ": " + call);
     _calls.push_back(std::move(call));
 }
 

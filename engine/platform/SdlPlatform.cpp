@@ -173,7 +173,7 @@ bool SdlPlatform::Init(const Options& options, std::string* error)
         SDL_GL_SetSwapInterval(0);
     }
     UpdateMetrics();
-    Log::Info("SDL platform: " + std::string(SDL_GetCurrentVideoDriver()) + ", drawable " +
+    Log::Debug("SDL platform: " + std::string(SDL_GetCurrentVideoDriver()) + ", drawable " +
               std::to_string(_drawableWidth) + "x" + std::to_string(_drawableHeight));
     return true;
 }

@@ -51,7 +51,8 @@ TenjinSdk& TenjinSdk::GetInstance(const std::string& apiKey)
     }
     const bool valid = IsWellFormedKey(apiKey);
     if (!valid) {
-        Log::Warning("Tenjin: the API key of this build is not 32 upper-case letters and digits "
+        // Every developer build without a key says so; players never see it unless asked for.
+        Log::Debug("Tenjin: the API key of this build is not 32 upper-case letters and digits "
                      "(set PELORIN_TENJIN_API_KEY when configuring the build); attribution is not reported");
     }
     instances.emplace_back(apiKey, std::make_unique<TenjinSdk>(valid));

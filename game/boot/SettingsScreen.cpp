@@ -3,11 +3,13 @@
 #include "engine/rx/ListenUntilDestroyed.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/UiFactory.h"
 #include "game/boot/ApproveTrackingButton.h"
 #include "game/sound/SoundSwitches.h"
+#include "game/screens/SafeAreaInset.h"
 
 namespace Boot {
 namespace {
@@ -18,6 +20,30 @@ constexpr glm::vec4 kCornerButton{0.0f, 0.0f, 0.0f, 0.45f};
 constexpr glm::vec4 kButton{0.22f, 0.26f, 0.36f, 1.0f};
 constexpr glm::vec4 kOn{0.16f, 0.62f, 0.38f, 1.0f};
 constexpr glm::vec4 kOff{0.45f, 0.47f, 0.52f, 1.0f};
+
+/// On the panel: the line about the missing answer stands where the switch would, whenever the
+/// switch is hidden (an answer can arrive while the panel is up: a launch URL on resume).
+class TrackingNote final : public engine::Component {
+public:
+    TrackingNote(engine::GameObject& toggle, engine::GameObject& note) : _toggle(toggle), _note(note) {}
+    void OnEnable() override { Follow(); }
+    void OnUpdate() override { Follow(); }
+
+    void Follow()
+    {
+        engine::GameObject* toggle = _toggle.Get();
+        if (engine::GameObject* note = _note.Get()) {
+            const bool noAnswer = !toggle || !toggle->ActiveSelf();
+            if (note->ActiveSelf() != noAnswer) {
+                note->SetActive(noAnswer);
+            }
+        }
+    }
+
+private:
+    engine::Handle<engine::GameObject> _toggle;
+    engine::Handle<engine::GameObject> _note;
+};
 
 engine::GameObject& Look(engine::GameObject& toggle, const char* name, const char* caption, glm::vec4 color)
 {
@@ -63,8 +89,12 @@ void AddSwitch(engine::GameObject& panel, const char* name, const char* caption,
 engine::GameObject& BuildSettingsScreen(engine::Scene& scene, std::function<void(bool shown)> onShown)
 {
     engine::GameObject& canvas = engine::UiFactory::Canvas(scene, "SettingsCanvas", 50);
-    engine::Button& open = engine::UiFactory::TextButton(canvas, "SettingsButton", {1.0f, 1.0f}, {-140.0f, -240.0f},
-                                                         {200.0f, 100.0f}, "SETTINGS", 34.0f, kCornerButton);
+    // The whole screen: the button keeps to the corner under the game's RELOAD icon.
+    canvas.GetComponent<engine::Canvas>()->SetFit(engine::CanvasFit::Expand);
+    engine::Button& open = engine::UiFactory::TextButton(canvas, "SettingsButton", {1.0f, 1.0f}, {-8.0f, -136.0f},
+                                                         {200.0f, 84.0f}, "SETTINGS", 34.0f, kCornerButton);
+
+    open.gameObject().AddComponent<PEL::Presenter::SafeAreaInset>();
 
     engine::GameObject& panel =
         engine::UiFactory::Panel(canvas, "SettingsPanel", {0.5f, 0.5f}, {0.0f, 0.0f}, {960.0f, 900.0f}, kPanel);
@@ -80,6 +110,15 @@ engine::GameObject& BuildSettingsScreen(engine::Scene& scene, std::function<void
     engine::GameObject& on = Look(toggle, "On", "ON", kOn);
     engine::GameObject& off = Look(toggle, "Off", "OFF", kOff);
     approve.SetObjects(&on, &off, &toggle);
+    // Until the player has answered the privacy question the switch has nothing to change; the
+    // panel says so in its place.
+    engine::Label& note = engine::UiFactory::Text(
+        panel, "TrackingNote", {0.5f, 0.5f}, {0.0f, 95.0f}, {820.0f, 170.0f},
+        "Tracking: no answer yet. The game asks when it starts, where the law needs it; the switch to "
+        "change your answer then appears here.",
+        40.0f, {1.0f, 1.0f, 1.0f, 0.9f});
+    note.gameObject().SetActive(false);
+    const engine::Handle<TrackingNote> noteFollows(panel.AddComponent<TrackingNote>(toggle, note.gameObject()));
 
     AddSwitch(panel, "SoundToggle", "Sound", -50.0f, &PEL::Sound::SoundSwitches::SoundOn,
               &PEL::Sound::SoundSwitches::SetSoundOn);
@@ -91,7 +130,7 @@ engine::GameObject& BuildSettingsScreen(engine::Scene& scene, std::function<void
 
     // The switch's component lives on the panel: the panel's buttons end with it.
     (void)engine::ListenUntilDestroyed(approve, toggleButton, &engine::Button::OnClick, [&approve] { approve.OnClick(); });
-    (void)engine::ListenUntilDestroyed(approve, open, &engine::Button::OnClick, [&panel, &approve, onShown] {
+    (void)engine::ListenUntilDestroyed(approve, open, &engine::Button::OnClick, [&panel, &approve, noteFollows, onShown] {
         if (panel.ActiveSelf()) {
             return;
         }
@@ -100,6 +139,9 @@ engine::GameObject& BuildSettingsScreen(engine::Scene& scene, std::function<void
             onShown(true);
         }
         approve.OnCheckDisplay();
+        if (auto* note = noteFollows.Get()) {
+            note->Follow();
+        }
     });
     (void)engine::ListenUntilDestroyed(approve, close, &engine::Button::OnClick, [&panel, onShown] {
         if (!panel.ActiveSelf()) {

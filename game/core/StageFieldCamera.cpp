@@ -33,9 +33,14 @@ void StageFieldCamera::Fit()
     if (!(aspect > 0.0f) || !std::isfinite(aspect) || distance <= 0.0f) {
         return;
     }
-    // The half height the view needs: the field's, or more when the field's width would not fit.
-    const float halfHeight = std::max(Data::StageField::kHalfHeight, Data::StageField::kHalfWidth / aspect);
+    // The half height the view needs: the field's and the headroom above it, or more when the
+    // field's width would not fit (then the extra height is shared above and below).
+    const float halfHeight =
+        std::max(Data::StageField::kHalfHeight + kHeadroom * 0.5f, Data::StageField::kHalfWidth / aspect);
     camera->fieldOfView = 2.0f * glm::degrees(std::atan(halfHeight / distance));
+    glm::vec3 position = transform().Position();
+    position.y = Data::StageField::kCentreY + kHeadroom * 0.5f;
+    transform().SetPosition(position);
     _fittedAspect = aspect;
 }
 

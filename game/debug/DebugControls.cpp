@@ -18,7 +18,13 @@ constexpr glm::vec4 kFaint{0.20f, 0.22f, 0.28f, 0.45f};
 constexpr glm::vec4 kFaintText{1.0f, 1.0f, 1.0f, 0.70f};
 constexpr glm::vec2 kButtonSize{170.0f, 80.0f};
 
+bool g_shown = false;
+
 } // namespace
+
+bool DebugControlsShown() { return g_shown; }
+
+void ShowDebugControls(bool shown) { g_shown = shown; }
 
 bool DebugControlsBuilt()
 {

@@ -14,6 +14,11 @@ class DebugWindowPresenter;
 /// Whether this build carries the debug controls (the CMake option PELORIN_DEBUG_CONTROLS).
 bool DebugControlsBuilt();
 
+/// Whether the game scene shows the debug controls (the game's --debug; off by default, so a
+/// player never meets them). Scenes made for them (DebugWindowSandbox) add them all the same.
+bool DebugControlsShown();
+void ShowDebugControls(bool shown);
+
 /// Adds the debug controls to a game scene: a canvas "DebugCanvas" above the game's UI with a
 /// small, faint "DBG" button in the top-left corner that shows or hides the buttons "Debug" (opens
 /// a debug window and pauses the game), "Next" and "Prev" (step stages through the scene's stage

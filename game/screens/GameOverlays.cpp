@@ -5,6 +5,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/RectTransform.h"
@@ -14,8 +15,10 @@
 #include "game/screens/CanvasFadePresenter.h"
 #include "game/screens/ClearPresenter.h"
 #include "game/screens/FailedPresenter.h"
+#include "game/screens/ReloadIcon.h"
 #include "game/screens/ReloadPresenter.h"
 #include "game/screens/RetryButtonPresenter.h"
+#include "game/screens/SafeAreaInset.h"
 #include "game/screens/TapToStartPresenter.h"
 
 namespace PEL::Presenter {
@@ -71,6 +74,9 @@ GameOverlays BuildGameOverlays(engine::Scene& scene, int sortOrder)
 {
     GameOverlays overlays;
     engine::GameObject& canvas = UI::Canvas(scene, "Overlays", sortOrder);
+    // The whole screen, whatever its shape: the result screens move round the character and the
+    // corner button sits in the corner.
+    canvas.GetComponent<engine::Canvas>()->SetFit(engine::CanvasFit::Expand);
     overlays.canvas = &canvas;
 
     Util::CanvasFadePresenter& tapFade = Layer(canvas, "TapToStart", true);
@@ -91,8 +97,15 @@ GameOverlays BuildGameOverlays(engine::Scene& scene, int sortOrder)
                                                       {0.15f, 0.0f, 0.0f, 0.5f}, "RetryButton", "RETRY",
                                                       {0.95f, 0.55f, 0.15f, 1.0f});
 
-    engine::Button& reloadButton = UI::TextButton(canvas, "ReloadButton", {1.0f, 1.0f}, {-40.0f, -50.0f},
-                                                  {200.0f, 120.0f}, "RELOAD", 40.0f, {0.0f, 0.0f, 0.0f, 0.45f});
+    // A small icon in the top-right corner: a player rarely needs it, and it must not crowd the
+    // stage's title.
+    engine::GameObject& reloadObject = UI::Panel(canvas, "ReloadButton", {1.0f, 1.0f}, {-8.0f, -8.0f},
+                                                 {112.0f, 112.0f}, {0.0f, 0.0f, 0.0f, 0.45f});
+    engine::Button& reloadButton = reloadObject.AddComponent<engine::Button>();
+    engine::GameObject& icon = UI::Panel(reloadObject, "Icon", {0.5f, 0.5f}, {0.0f, 0.0f}, {84.0f, 84.0f}, kWhite);
+    icon.GetComponent<engine::Image>()->SetSprite(ReloadIcon());
+    icon.GetComponent<engine::Image>()->SetPointerTarget(false);
+    reloadObject.AddComponent<SafeAreaInset>();
     auto& reload = reloadButton.gameObject().AddComponent<ReloadPresenter>();
     reload._reloadButton = engine::Handle<engine::Button>(reloadButton);
     overlays.reload = &reload;

@@ -88,7 +88,17 @@ TEST_F(ApplicationTest, BadInputsStopWithStatusTwo)
 {
     app::Options unknownScene = Headless();
     unknownScene.scene = "NoSuchScene";
-    EXPECT_EQ(app::Application(unknownScene).Run(), 2);
+    {
+        // The refusal lists the scenes there are.
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(app::Application(unknownScene).Run(), 2);
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find("unknown scene \"NoSuchScene\""), std::string::npos) << said;
+        for (const std::string& name : app::Application::SceneNames()) {
+            EXPECT_NE(said.find(" " + name), std::string::npos) << name << " is not listed in: " << said;
+        }
+        EXPECT_NE(said.find("Game,"), std::string::npos) << said;
+    }
 
     app::Options badReplay = Headless();
     badReplay.replayFile = Write("bad.json", R"({"events": [{"frame": "x"}]})");

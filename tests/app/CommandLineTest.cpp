@@ -13,6 +13,8 @@ TEST(CommandLineTest, BadArgumentsAreRefusedWithAReason)
         {"--dump"},           {"--events"},           {"--screenshot"},       {"--url"},
         {"--bogus"},          {"extra"},              {"--headless", "--offscreen"},
         {"--frames", "3", "--seconds", "1"},          {"--headless", "pelorin://x?optout=1"},
+        {"--size"},           {"--size", "1080"},     {"--size", "0x1920"},   {"--size", "1080x"},
+        {"--size", "x1920"},  {"--size", "1080x-5"},  {"--size", "99999x10"},
     };
     for (const auto& arguments : cases) {
         const app::ParseResult result = app::ParseCommandLine(arguments);
@@ -32,6 +34,16 @@ TEST(CommandLineTest, GoodArguments)
     EXPECT_EQ(o.frames, 120);
     EXPECT_EQ(o.dataDir, "/tmp/x");
     EXPECT_EQ(o.url, "optout=1");
+    EXPECT_FALSE(o.debug);
+    EXPECT_FALSE(o.verbose);
+    EXPECT_EQ(o.width, 0);
+
+    const app::ParseResult player = app::ParseCommandLine({"--debug", "--verbose", "--size", "1080x2520"});
+    ASSERT_TRUE(player.error.empty()) << player.error;
+    EXPECT_TRUE(player.options.debug);
+    EXPECT_TRUE(player.options.verbose);
+    EXPECT_EQ(player.options.width, 1080);
+    EXPECT_EQ(player.options.height, 2520);
 
     const app::ParseResult seconds = app::ParseCommandLine({"--offscreen", "--seconds", "2.5"});
     ASSERT_TRUE(seconds.error.empty());

@@ -115,6 +115,8 @@ int main(int argc, char** argv)
         options.scene = "Game";
         options.dataDir = dataDir;
         options.driver = &driver;
+        // The soak steps stages through the debug controls.
+        options.debug = true;
         const auto start = std::chrono::steady_clock::now();
         const int run = app::Application(options).Run();
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -104,10 +104,14 @@ TEST_F(TrackingToolsTest, TheToggleIsHiddenUntilAnAnswerExistsThenFollowsIt)
     SettingsFixture settings(launch);
     EXPECT_TRUE(settings.Shown("SettingsCanvas/SettingsPanel"));
     EXPECT_FALSE(settings.Shown("SettingsCanvas/SettingsPanel/TrackingToggle"));
+    // The panel is not empty: a line says why there is no switch.
+    EXPECT_TRUE(settings.Shown("SettingsCanvas/SettingsPanel/TrackingNote"));
 
     // An answer arrives meanwhile (a launch URL on resume): the next pause or resume shows it.
     store.SetInt(Prefs::ConsentDialogShownPlayerPrefsKey, 1);
     launch.context.engine.SetPaused(true);
+    launch.context.Step();
+    EXPECT_FALSE(settings.Shown("SettingsCanvas/SettingsPanel/TrackingNote"));
     EXPECT_TRUE(settings.Shown("SettingsCanvas/SettingsPanel/TrackingToggle/On"));
     EXPECT_FALSE(settings.Shown("SettingsCanvas/SettingsPanel/TrackingToggle/Off"));
     store.SetInt(Prefs::TrackingApprovedPlayerPrefsKey, 0);

@@ -1,3 +1,4 @@
+#include "game/core/StageFieldCamera.h"
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -266,7 +267,9 @@ TEST_F(Fixture, CameraKeepsTheWholeStageFieldInViewOnEveryScreenShape)
         ASSERT_NE(camera, nullptr);
         float minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f;
         for (const float x : {-PEL::Data::StageField::kHalfWidth, PEL::Data::StageField::kHalfWidth}) {
-            for (const float y : {PEL::Data::StageField::kBottom, PEL::Data::StageField::kTop}) {
+            // The field and the headroom above it for the character's hands and the top row.
+            for (const float y : {PEL::Data::StageField::kBottom,
+                                  PEL::Data::StageField::kTop + PEL::Presenter::StageFieldCamera::kHeadroom}) {
                 const glm::vec3 screen = camera->WorldToScreenPoint({x, y, 0.0f});
                 minX = std::min(minX, screen.x);
                 maxX = std::max(maxX, screen.x);

@@ -1,0 +1,80 @@
+#include "game/screens/ReloadIcon.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include <glm/geometric.hpp>
+#include <glm/vec2.hpp>
+#include <glm/vec4.hpp>
+
+#include "engine/render/Sprite.h"
+#include "engine/render/Texture.h"
+
+namespace PEL::Presenter {
+namespace {
+
+constexpr int kSize = 96;
+
+/// Signed distance from `p` to the triangle a, b, c (negative inside; corners in either order).
+float Triangle(glm::vec2 p, glm::vec2 a, glm::vec2 b, glm::vec2 c)
+{
+    auto edge = [](glm::vec2 p, glm::vec2 a, glm::vec2 b) {
+        const glm::vec2 ab = b - a;
+        const float t = std::clamp(glm::dot(p - a, ab) / glm::dot(ab, ab), 0.0f, 1.0f);
+        return glm::length(p - (a + t * ab));
+    };
+    auto side = [](glm::vec2 p, glm::vec2 a, glm::vec2 b) { return (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x); };
+    const float d = std::min({edge(p, a, b), edge(p, b, c), edge(p, c, a)});
+    const float s0 = side(p, a, b), s1 = side(p, b, c), s2 = side(p, c, a);
+    const bool inside = (s0 >= 0 && s1 >= 0 && s2 >= 0) || (s0 <= 0 && s1 <= 0 && s2 <= 0);
+    return inside ? -d : d;
+}
+
+std::shared_ptr<engine::Texture> Draw()
+{
+    auto texture = std::make_shared<engine::Texture>(kSize, kSize);
+    texture->SetName("ReloadIcon");
+    const glm::vec2 centre(kSize * 0.5f);
+    constexpr float kRadius = 28.0f;
+    constexpr float kHalfWidth = 5.5f;
+    // The ring is open at the top right (from 30 to 80 degrees); the arrowhead sits on its upper
+    // end, pointing on round the circle (counter-clockwise as seen).
+    constexpr float kGapFrom = 30.0f * std::numbers::pi_v<float> / 180.0f;
+    constexpr float kGapTo = 80.0f * std::numbers::pi_v<float> / 180.0f;
+    const glm::vec2 tipBase = centre + kRadius * glm::vec2(std::cos(kGapFrom), std::sin(kGapFrom));
+    const glm::vec2 outward = glm::normalize(tipBase - centre);
+    const glm::vec2 along(-outward.y, outward.x);
+    const glm::vec2 headA = tipBase + outward * 14.0f;
+    const glm::vec2 headB = tipBase - outward * 14.0f;
+    const glm::vec2 headTip = tipBase + along * 16.0f;
+    for (int y = 0; y < kSize; ++y) {
+        for (int x = 0; x < kSize; ++x) {
+            const glm::vec2 p(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f);
+            const glm::vec2 d = p - centre;
+            float angle = std::atan2(d.y, d.x);
+            if (angle < 0.0f) {
+                angle += 2.0f * std::numbers::pi_v<float>;
+            }
+            float ring = std::abs(glm::length(d) - kRadius) - kHalfWidth;
+            if (angle > kGapFrom && angle < kGapTo) {
+                ring = std::max(ring, 1e3f);
+            }
+            const float head = Triangle(p, headA, headB, headTip);
+            const float coverage = std::clamp(0.5f - std::min(ring, head), 0.0f, 1.0f);
+            texture->SetPixel(x, y, {1.0f, 1.0f, 1.0f, coverage});
+        }
+    }
+    texture->Apply();
+    return texture;
+}
+
+} // namespace
+
+std::shared_ptr<engine::Sprite> ReloadIcon()
+{
+    static const std::shared_ptr<engine::Sprite> icon = engine::Sprite::Create(Draw());
+    return icon;
+}
+
+} // namespace PEL::Presenter

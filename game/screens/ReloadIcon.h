@@ -1,0 +1,15 @@
+#pragma once
+
+#include <memory>
+
+namespace engine {
+struct Sprite;
+}
+
+namespace PEL::Presenter {
+
+/// The RELOAD button's picture: a white circular arrow on a clear ground, 96 x 96 pixels, drawn
+/// once a run and shared.
+std::shared_ptr<engine::Sprite> ReloadIcon();
+
+} // namespace PEL::Presenter
