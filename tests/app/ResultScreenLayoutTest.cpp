@@ -7,8 +7,6 @@
 #include <filesystem>
 #include <optional>
 
-#include <unistd.h>
-
 #include "app/Application.h"
 #include "engine/loop/Engine.h"
 #include "engine/scene/SceneManager.h"
@@ -77,8 +75,7 @@ TEST_P(ResultScreenLayoutTest, BannerAndButtonKeepClearOfTheCharacter)
     const LayoutCase c = GetParam();
     char name[48];
     std::snprintf(name, sizeof name, "%02d-%s", c.stage, c.clear ? "clear" : "lose");
-    folder = fs::temp_directory_path() /
-             ("pelorin-result-layout-" + std::string(name) + "-" + std::to_string(c.width) + "-" + std::to_string(::getpid()));
+    folder = test::ProcessTempDir() / ("result-layout-" + std::string(name) + "-" + std::to_string(c.width));
     fs::remove_all(folder);
     fs::create_directories(folder);
 
