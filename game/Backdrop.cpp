@@ -15,6 +15,7 @@
 #include "engine/render/Texture.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
+#include "game/core/FillView.h"
 
 namespace game {
 namespace {
@@ -100,6 +101,7 @@ void AddRidge(engine::Scene& scene, const Ridge& ridge)
     object.transform().SetPosition({0.0f, 0.0f, ridge.z});
     object.AddComponent<engine::MeshFilter>(mesh);
     object.AddComponent<engine::MeshRenderer>(material);
+    object.AddComponent<PEL::Presenter::FillView>(ridge.halfWidth, 0.0f, false);
 }
 
 } // namespace
@@ -120,6 +122,7 @@ void BuildBackdrop(engine::Scene& scene, float centreY)
     sky->texture = VerticalGradient("Sky", {0.42f, 0.16f, 0.12f, 1.0f}, {0.07f, 0.09f, 0.20f, 1.0f});
     backdrop.AddComponent<engine::MeshFilter>(quad);
     backdrop.AddComponent<engine::MeshRenderer>(sky);
+    backdrop.AddComponent<PEL::Presenter::FillView>(kHalf, kHalf, true);
 
     // Two ridges between the sky and the stage: the far one close to the sky's colours (haze),
     // the near one darker, both warmer at the foot where the lava lights them.

@@ -1,5 +1,6 @@
 #include "game/GameScene.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <cstdio>
@@ -21,6 +22,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/PrimitiveMesh.h"
 #include "engine/render/RenderSettings.h"
+#include "engine/render/Screen.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/Scene.h"
@@ -245,7 +247,15 @@ void BuildGameScene(engine::Scene& scene, const PEL::Data::StageList& stages)
     auto& presenter = magma.AddComponent<PEL::Presenter::MagmaPresenter>();
     presenter._objSmokeEffect = PEL::Presenter::CreateSmokeEffect;
     presenter._playerPresenter = engine::Handle<PEL::Presenter::PlayerPresenter>(player.presenter);
-    scene.CreateObject("MagmaSurface", &magma.transform()).AddComponent<PEL::Presenter::LavaSurface>();
+    auto& lava = scene.CreateObject("MagmaSurface", &magma.transform()).AddComponent<PEL::Presenter::LavaSurface>();
+    {
+        // As wide as the view at its far edge on this screen: a window wider than the field sees
+        // past it, and no side of the lava may show. (The scene is built again for every stage.)
+        const float aspect = static_cast<float>(engine::Screen::Width()) / static_cast<float>(engine::Screen::Height());
+        const float back = kCameraDistance + lava.depth * 0.5f;
+        const float view = 2.0f * PEL::Presenter::StageFieldCamera::HalfViewAt(aspect, kCameraDistance, back).x;
+        lava.width = std::max(lava.width, view + 2.0f);
+    }
 
     // The sounds that follow the stroke, the character and the lava.
     auto& sounds = scene.CreateObject("Sounds").AddComponent<PEL::Presenter::SoundPresenter>();

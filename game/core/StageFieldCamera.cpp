@@ -11,6 +11,17 @@
 
 namespace PEL::Presenter {
 
+glm::vec2 StageFieldCamera::HalfViewAt(float aspect, float toPlane, float distance)
+{
+    if (!(aspect > 0.0f) || !std::isfinite(aspect)) {
+        aspect = Data::StageField::kHalfWidth / Data::StageField::kHalfHeight;
+    }
+    const float halfHeight =
+        std::max(Data::StageField::kHalfHeight + kHeadroom * 0.5f, Data::StageField::kHalfWidth / aspect);
+    const float atDistance = toPlane > 0.0f ? halfHeight * distance / toPlane : halfHeight;
+    return {atDistance * aspect, atDistance};
+}
+
 void StageFieldCamera::OnCreate() { Fit(); }
 
 void StageFieldCamera::OnUpdate()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <glm/vec2.hpp>
+
 #include "engine/scene/Component.h"
 
 namespace PEL::Presenter {
@@ -13,6 +15,11 @@ public:
     /// World units shown above the field: a character that starts near the top raises its hands
     /// 2.6 above its soles, and the stage title and the countdown stand in this band.
     static constexpr float kHeadroom = 1.6f;
+
+    /// Half the width and height the view covers `distance` in front of a camera that stands
+    /// `toPlane` in front of the drawing plane, on a screen of `aspect` (width / height), as Fit
+    /// frames it: what the backdrop and the lava must cover.
+    static glm::vec2 HalfViewAt(float aspect, float toPlane, float distance);
 
     /// Fits the view at once, so the first frame's screen-to-world conversion is already right.
     void OnCreate() override;
