@@ -7,6 +7,13 @@
 #include <nlohmann/json.hpp>
 
 #include "app/Application.h"
+#include "engine/loop/Engine.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/ui/Label.h"
+#include "engine/ui/UiGroup.h"
 #include "game/core/GameSettings.h"
 #include "tests/support/TestSupport.h"
 
@@ -285,6 +292,87 @@ TEST_F(GameRunTest, StageFolderIsCheckedBeforeTheRunStarts)
         const std::string err = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(status, c.status) << err;
         EXPECT_NE(err.find(c.message), std::string::npos) << err;
+    }
+}
+
+} // namespace
+
+namespace {
+
+/// What the player is told, as a run of the game scene shows it at a chosen frame: the stage's
+/// title while drawing, the time left while playing, the hint (and the zone's flash) for a
+/// refused press or a second stroke.
+TEST_F(GameRunTest, TheHudTellsTheStageTheTimeLeftAndWhyAStrokeIsRefused)
+{
+    struct Case {
+        const char* name;
+        const char* replay;
+        /// Extra pointer events; the frame the screen is read at.
+        nlohmann::json events;
+        std::int64_t frame;
+        const char* title;  // "" while it is hidden
+        bool countdown;
+        const char* hint;  // "" while it is hidden
+        bool flashing;
+    };
+    const Case cases[] = {
+        {"drawing", "05-lose", nlohmann::json::array(), 10, "STAGE 5 - No Drawing Zone", false, "", false},
+        {"a press on the striped zone", "05-lose",
+         {{{"frame", 5}, {"pointer", "down"}, {"world", {0.0, 4.4}}}, {{"frame", 7}, {"pointer", "up"}, {"world", {0.0, 4.4}}}},
+         9, "STAGE 5 - No Drawing Zone", false, "No drawing on the striped zone", true},
+        {"playing", "02-clear", nlohmann::json::array(), 200, "", true, "", false},
+        {"a second stroke", "02-clear",
+         {{{"frame", 190}, {"pointer", "down"}, {"world", {3.0, 9.0}}}, {{"frame", 192}, {"pointer", "up"}, {"world", {3.0, 9.0}}}},
+         195, "", true, "One line per stage", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        nlohmann::json replay = nlohmann::json::parse(
+            Read((fs::path(PELORIN_SOURCE_DIR) / "content" / "replays" / (std::string(c.replay) + ".json")).string()));
+        for (const nlohmann::json& event : c.events) {
+            replay["events"].push_back(event);
+        }
+        app::Options options = Game(c.name, c.frame);
+        options.replayFile = Write(std::string(c.name) + ".json", replay.dump());
+        app::Application application(options);
+        struct Seen {
+            std::string title, seconds, hint, zone;
+            float titleAlpha = -1.0f, countdownAlpha = -1.0f, hintAlpha = -1.0f;
+        } seen;
+        application.SetFrameObserver([&seen](engine::Engine& engine) {
+            const engine::SceneManager& scenes = engine.Scenes();
+            auto alpha = [&](const char* path) {
+                const engine::GameObject* object = scenes.FindObject(path);
+                const auto* group = object ? object->GetComponent<engine::UiGroup>() : nullptr;
+                return group ? group->Alpha() : -1.0f;
+            };
+            auto text = [&](const char* path) {
+                const engine::GameObject* object = scenes.FindObject(path);
+                const auto* label = object ? object->GetComponent<engine::Label>() : nullptr;
+                return label ? label->Text() : std::string();
+            };
+            seen.titleAlpha = alpha("Hud/StageTitle");
+            seen.countdownAlpha = alpha("Hud/Countdown");
+            seen.hintAlpha = alpha("Hud/RefusalHint");
+            seen.title = text("Hud/StageTitle/Text");
+            seen.seconds = text("Hud/Countdown/Seconds");
+            seen.hint = text("Hud/RefusalHint/Band/Text");
+            const engine::GameObject* zone = scenes.FindObject("Stages/Stage05/NgArea0");
+            const auto* renderer = zone ? zone->GetComponent<engine::MeshRenderer>() : nullptr;
+            seen.zone = renderer && renderer->GetMaterial() ? renderer->GetMaterial()->name : std::string();
+        });
+        ASSERT_EQ(application.Run(), 0);
+
+        EXPECT_EQ(seen.titleAlpha > 0.0f ? seen.title : std::string(), c.title);
+        EXPECT_EQ(seen.countdownAlpha > 0.0f, c.countdown);
+        if (c.countdown) {
+            // Counting down from 7 s: play began a little after frame 20.
+            const double left = std::stod(seen.seconds);
+            EXPECT_GT(left, 3.0);
+            EXPECT_LT(left, 7.0);
+        }
+        EXPECT_EQ(seen.hintAlpha > 0.0f ? seen.hint : std::string(), c.hint);
+        EXPECT_EQ(seen.zone.ends_with("Flash"), c.flashing) << seen.zone;
     }
 }
 

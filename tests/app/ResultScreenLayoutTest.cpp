@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <optional>
+#include <ostream>
 
 #include "app/Application.h"
 #include "engine/loop/Engine.h"
@@ -29,6 +30,11 @@ struct LayoutCase {
     int width;
     int height;
 };
+
+void PrintTo(const LayoutCase& c, std::ostream* out)
+{
+    *out << "stage " << c.stage << (c.clear ? " clear" : " lose") << " on " << c.width << "x" << c.height;
+}
 
 std::vector<LayoutCase> Cases()
 {
