@@ -50,6 +50,7 @@ engine::GameObject& Look(engine::GameObject& toggle, const char* name, const cha
     engine::GameObject& look =
         engine::UiFactory::Panel(toggle, name, {0.5f, 0.5f}, {0.0f, 0.0f}, {300.0f, 120.0f}, color);
     look.GetComponent<engine::Image>()->SetPointerTarget(false);
+    look.GetComponent<engine::Image>()->SetCornerRadius(28.0f);
     engine::UiFactory::Text(look, "Label", {0.5f, 0.5f}, {0.0f, 0.0f}, {300.0f, 120.0f}, caption, 48.0f);
     return look;
 }
@@ -98,10 +99,12 @@ engine::GameObject& BuildSettingsScreen(engine::Scene& scene, std::function<void
 
     engine::GameObject& panel =
         engine::UiFactory::Panel(canvas, "SettingsPanel", {0.5f, 0.5f}, {0.0f, 0.0f}, {960.0f, 900.0f}, kPanel);
+    panel.GetComponent<engine::Image>()->SetCornerRadius(48.0f);
+    panel.GetComponent<engine::Image>()->SetShadow({{0.0f, -16.0f}, 48.0f, 0.5f});
     auto& approve = panel.AddComponent<QV::QVL::ApproveTrackingButton>();
     engine::UiFactory::Text(panel, "Title", {0.5f, 1.0f}, {0.0f, -110.0f}, {860.0f, 120.0f}, "Settings", 64.0f);
     engine::GameObject& toggle =
-        engine::UiFactory::Panel(panel, "TrackingToggle", {0.5f, 0.5f}, {220.0f, 80.0f}, {300.0f, 120.0f},
+        engine::UiFactory::Panel(panel, "TrackingToggle", {0.5f, 0.5f}, {220.0f, 120.0f}, {300.0f, 120.0f},
                                  glm::vec4(0.0f));
     // The caption belongs to the switch: both are hidden until the player has answered the consent.
     engine::UiFactory::Text(toggle, "TrackingCaption", {0.5f, 0.5f}, {-420.0f, 0.0f}, {420.0f, 120.0f},
@@ -120,12 +123,12 @@ engine::GameObject& BuildSettingsScreen(engine::Scene& scene, std::function<void
     note.gameObject().SetActive(false);
     const engine::Handle<TrackingNote> noteFollows(panel.AddComponent<TrackingNote>(toggle, note.gameObject()));
 
-    AddSwitch(panel, "SoundToggle", "Sound", -50.0f, &PEL::Sound::SoundSwitches::SoundOn,
+    AddSwitch(panel, "SoundToggle", "Sound", -10.0f, &PEL::Sound::SoundSwitches::SoundOn,
               &PEL::Sound::SoundSwitches::SetSoundOn);
-    AddSwitch(panel, "MusicToggle", "Music", -185.0f, &PEL::Sound::SoundSwitches::MusicOn,
+    AddSwitch(panel, "MusicToggle", "Music", -140.0f, &PEL::Sound::SoundSwitches::MusicOn,
               &PEL::Sound::SoundSwitches::SetMusicOn);
 
-    engine::Button& close = engine::UiFactory::TextButton(panel, "Close", {0.5f, 0.0f}, {0.0f, 140.0f},
+    engine::Button& close = engine::UiFactory::TextButton(panel, "Close", {0.5f, 0.0f}, {0.0f, 105.0f},
                                                           {360.0f, 120.0f}, "Close", 44.0f, kButton);
 
     // The switch's component lives on the panel: the panel's buttons end with it.
