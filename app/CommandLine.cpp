@@ -103,7 +103,8 @@ std::string Usage(const std::vector<std::string>& scenes)
            "  --verbose          also print debug lines (what the stand-in services are asked, the platform)\n"
            "  --help             show this text\n";
     if (!scenes.empty()) {
-        text += "\n" + SceneList(scenes);
+        text += '\n';
+        text += SceneList(scenes);
     }
     return text;
 }

@@ -18,7 +18,14 @@ void ResultPresenterBase::OnInject(engine::Container& container)
     _gamePhasePresenter = container.Resolve<GPM::IGamePhasePresenter>();
 }
 
-std::string ResultPresenterBase::Where() const { return "\"" + gameObject().Path() + "\""; }
+std::string ResultPresenterBase::Where() const
+{
+    // Appended, not prepended: GCC 12 at -O2 warns (-Wrestrict) on "..." + std::string.
+    std::string where = "\"";
+    where += gameObject().Path();
+    where += '"';
+    return where;
+}
 
 void ResultPresenterBase::SubscribeOverlay(PelorinGamePhase resultPhase)
 {

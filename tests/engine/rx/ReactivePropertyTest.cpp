@@ -85,12 +85,12 @@ TEST(ReactiveProperty, WriteFromInsideADeliveryIsDeliveredInsideThatWrite)
     ReactiveProperty<int> property(0);
     std::vector<std::string> log;
     Disposable a = property.Subscribe([&](int v) {
-        log.push_back("A" + std::to_string(v));
+        log.push_back(std::string("A").append(std::to_string(v)));
         if (v == 1) {
             property.SetValue(2);
         }
     });
-    Disposable b = property.Subscribe([&](int v) { log.push_back("B" + std::to_string(v)); });
+    Disposable b = property.Subscribe([&](int v) { log.push_back(std::string("B").append(std::to_string(v))); });
     log.clear();
     property.SetValue(1);
     EXPECT_EQ(log, (std::vector<std::string>{"A1", "A2", "B2", "B1"}));

@@ -42,7 +42,7 @@ TEST_P(SubjectReentry, SubscribeAndDisposeDuringDelivery)
     Fixture f;
     bool acted = false;
     f.a = f.subject.Subscribe([&](int v) {
-        f.log.push_back("A" + std::to_string(v));
+        f.log.push_back(std::string("A").append(std::to_string(v)));
         if (!acted) {
             acted = true;
             GetParam().actionOfA(f);
