@@ -116,10 +116,10 @@ engine::GameObject& BuildSettingsScreen(engine::Scene& scene, std::function<void
     // Until the player has answered the privacy question the switch has nothing to change; the
     // panel says so in its place.
     engine::Label& note = engine::UiFactory::Text(
-        panel, "TrackingNote", {0.5f, 0.5f}, {0.0f, 95.0f}, {820.0f, 170.0f},
-        "Tracking: no answer yet. The game asks when it starts, where the law needs it; the switch to "
-        "change your answer then appears here.",
-        40.0f, {1.0f, 1.0f, 1.0f, 0.9f});
+        panel, "TrackingNote", {0.5f, 0.5f}, {0.0f, 150.0f}, {820.0f, 140.0f},
+        "Tracking: no answer yet. You are asked at start where the law needs it, "
+        "and can change your answer here afterwards.",
+        34.0f, {1.0f, 1.0f, 1.0f, 0.9f});
     note.gameObject().SetActive(false);
     const engine::Handle<TrackingNote> noteFollows(panel.AddComponent<TrackingNote>(toggle, note.gameObject()));
 
