@@ -24,9 +24,11 @@ namespace {
 
 constexpr int kColumns = 48;
 constexpr int kRows = 6;
-/// 256 texels a repeat: the front face fills the lower part of the screen up close, and a smaller
-/// texture stretched over it read as a blur.
-constexpr int kTextureSize = 256;
+/// 128 texels a repeat, with the front face repeating more often than the top: the front face
+/// fills the lower part of the screen up close, and a 64-texel texture stretched over it read as a
+/// blur. 256 texels were sharper still but cost llvmpipe about a quarter more per frame (the top,
+/// seen edge on without mipmaps, reads texels far apart).
+constexpr int kTextureSize = 128;
 /// Repeats of the texture per world unit on the front face.
 constexpr float kFrontRepeat = 0.3f;
 
