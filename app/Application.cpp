@@ -16,6 +16,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include "app/DemoScene.h"
 #include "app/RunDriver.h"
 #include "engine/audio/Audio.h"
@@ -25,6 +29,7 @@
 #include "engine/loop/Engine.h"
 #include "engine/loop/HeadlessDriver.h"
 #include "engine/net/HttpRequest.h"
+#include "engine/platform/Browser.h"
 #include "engine/platform/EventsFile.h"
 #include "engine/platform/Haptics.h"
 #include "engine/platform/SdlHaptics.h"
@@ -312,9 +317,11 @@ int Application::Run()
         // The UI font's files open, and the pointer's finger and the lava's texture are drawn, on
         // other threads while the window opens (a headless run draws no text and opens the font
         // only if something measures text).
-        engine::Font::PreloadDefault();
-        PEL::Presenter::PrepareFingerSprite();
-        PEL::Presenter::PrepareLavaTextures();
+        if (engine::Browser::kBackgroundThreads) {
+            engine::Font::PreloadDefault();
+            PEL::Presenter::PrepareFingerSprite();
+            PEL::Presenter::PrepareLavaTextures();
+        }
         platform = std::make_unique<engine::SdlPlatform>();
         engine::SdlPlatform::Options platformOptions;
         platformOptions.mode = _options.mode == RunMode::Offscreen ? engine::SdlPlatform::Mode::Offscreen
@@ -335,6 +342,10 @@ int Application::Run()
         // theirs), otherwise in the user's cache folder.
         std::filesystem::path shaderCache =
             _options.dataDir.empty() ? engine::DefaultCacheDir() : std::filesystem::path(_options.dataDir) / "cache";
+        if (engine::Browser::kInBrowser) {
+            // WebGL keeps no program binaries; the browser caches compiled shaders itself.
+            shaderCache.clear();
+        }
         if (!shaderCache.empty()) {
             shaderCache /= "shaders";
         }
@@ -522,6 +533,53 @@ int Application::Run()
         }
         return !driver || driver->AfterFrame(*run);
     };
+    // At the end of the run: the screenshot of the last frame and the dump; 1 if either failed.
+    auto writeOutputs = [&] {
+        int written = 0;
+        if (renderer && !_options.screenshotFile.empty()) {
+            const engine::Renderer::Result shot = renderer->Screenshot(_options.screenshotFile);
+            if (!shot) {
+                std::fprintf(stderr, "pelorin: the screenshot was not written: %s\n", shot.error.c_str());
+                written = 1;
+            }
+        }
+        if (!_options.dumpFile.empty() && !WriteDump(_options.dumpFile, engine)) {
+            std::fprintf(stderr, "pelorin: cannot write the dump file %s\n", _options.dumpFile.c_str());
+            written = 1;
+        }
+        return written;
+    };
+#ifdef __EMSCRIPTEN__
+    if (_options.mode == RunMode::Window) {
+        // A page runs a frame each time the browser asks for one. This function does not return:
+        // the page's loop leaves it where it is, and everything it holds stays alive for the
+        // frames. A replay steps the fixed frames of an offscreen run, so it plays the same frames.
+        struct PageLoop {
+            std::function<void()> frame;
+        };
+        static PageLoop pageLoop;
+        using Clock = std::chrono::steady_clock;
+        auto last = Clock::now();
+        const auto start = last;
+        std::int64_t ran = 0;
+        pageLoop.frame = [&, fixedStep = replay.has_value()] {
+            const auto now = Clock::now();
+            engine.RunFrame(fixedStep ? engine::HeadlessDriver::kFrameTime : std::chrono::duration<double>(now - last).count());
+            const bool goOn = afterFrame();
+            last = now;
+            ++ran;
+            const bool limitReached = (_options.frames && ran >= *_options.frames) ||
+                                      (_options.seconds && std::chrono::duration<double>(Clock::now() - start).count() >= *_options.seconds);
+            if (engine.QuitRequested() || limitReached || !goOn) {
+                emscripten_cancel_main_loop();
+                const int status = writeOutputs();
+                std::printf("pelorin-exit %d\n", status);
+                std::fflush(stdout);
+            }
+        };
+        emscripten_set_main_loop_arg([](void* loop) { static_cast<PageLoop*>(loop)->frame(); }, &pageLoop, 0, 1);
+    }
+#endif
     if (_options.mode == RunMode::Window) {
         using Clock = std::chrono::steady_clock;
         const auto start = Clock::now();
@@ -549,18 +607,7 @@ int Application::Run()
         engine::HeadlessDriver(engine).RunUntil([&] { return !afterFrame() || engine.QuitRequested(); }, frames);
     }
 
-    int status = 0;
-    if (renderer && !_options.screenshotFile.empty()) {
-        const engine::Renderer::Result shot = renderer->Screenshot(_options.screenshotFile);
-        if (!shot) {
-            std::fprintf(stderr, "pelorin: the screenshot was not written: %s\n", shot.error.c_str());
-            status = 1;
-        }
-    }
-    if (!_options.dumpFile.empty() && !WriteDump(_options.dumpFile, engine)) {
-        std::fprintf(stderr, "pelorin: cannot write the dump file %s\n", _options.dumpFile.c_str());
-        status = 1;
-    }
+    const int status = writeOutputs();
 
     engine.Shutdown();
     if (soundOpening.valid()) {

@@ -5,6 +5,7 @@
 namespace engine {
 namespace {
 EventsFile* g_current = nullptr;
+std::function<void(const std::string&)> g_lineCopy;
 }
 
 EventsFile::~EventsFile() { Close(); }
@@ -51,11 +52,16 @@ void EventsFile::Write(const std::string& type, nlohmann::json fields)
         line[key] = value;
     }
     // Replace invalid UTF-8 rather than throwing: a log line must never stop the game.
-    _out << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+    const std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    _out << text << '\n';
     _out.flush();
+    if (g_lineCopy) {
+        g_lineCopy(text);
+    }
 }
 
 EventsFile* EventsFile::Current() { return g_current; }
 void EventsFile::SetCurrent(EventsFile* file) { g_current = file; }
+void EventsFile::SetLineCopy(std::function<void(const std::string&)> copy) { g_lineCopy = std::move(copy); }
 
 } // namespace engine

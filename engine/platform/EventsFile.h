@@ -37,6 +37,10 @@ public:
     static EventsFile* Current();
     static void SetCurrent(EventsFile* file);
 
+    /// Every line any events file writes is also handed to `copy` (the browser build prints them
+    /// to the page's console); empty: none.
+    static void SetLineCopy(std::function<void(const std::string& line)> copy);
+
 private:
     std::ofstream _out;
     StampSource _stamp;

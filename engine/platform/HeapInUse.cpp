@@ -21,6 +21,10 @@ std::size_t HeapInUse()
 #if PELORIN_HEAP_ASAN
     // glibc's figures stay still under ASan: its allocator takes every malloc.
     return __sanitizer_get_current_allocated_bytes();
+#elif defined(__EMSCRIPTEN__)
+    // The browser build's allocator (dlmalloc) has only the older call.
+    const struct mallinfo info = mallinfo();
+    return static_cast<std::size_t>(info.uordblks);
 #else
     const struct mallinfo2 info = mallinfo2();
     return info.uordblks + info.hblkhd;

@@ -12,8 +12,33 @@
 #include "engine/platform/Log.h"
 #include "engine/render/Screen.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#include <emscripten/html5.h>
+#endif
+
 namespace engine {
 namespace {
+#ifdef __EMSCRIPTEN__
+/// The page's platform: the page's hide and show reach it at once, not at the next frame (a
+/// hidden page gets no more frames, and a closed tab none at all).
+SdlPlatform* g_pagePlatform = nullptr;
+
+EM_BOOL OnVisibilityChange(int, const EmscriptenVisibilityChangeEvent* event, void*)
+{
+    if (g_pagePlatform) {
+        g_pagePlatform->SetPageHidden(event->hidden != 0);
+    }
+    return EM_FALSE;
+}
+
+// clang-format off
+EM_JS(void, pelorin_listen_page_hide, (void), {
+    window.addEventListener("pagehide", () => Module._pelorin_page_hidden(1));
+    window.addEventListener("pageshow", (event) => { if (event.persisted) Module._pelorin_page_hidden(0); });
+});
+// clang-format on
+#endif
 bool Fail(std::string* error, const std::string& what)
 {
     if (error) {
@@ -147,7 +172,12 @@ bool SdlPlatform::Init(const Options& options, std::string* error)
         }
     }
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+#ifdef __EMSCRIPTEN__
+    // A page's canvas keeps the size it was made with; the page scales it to fit the screen.
+    flags |= SDL_WINDOW_SHOWN;
+#else
     flags |= _mode == Mode::Window ? SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
+#endif
     _window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
     if (!_window) {
         Fail(error, "cannot open a " + std::to_string(width) + "x" + std::to_string(height) + " window");
@@ -173,13 +203,33 @@ bool SdlPlatform::Init(const Options& options, std::string* error)
         SDL_GL_SetSwapInterval(0);
     }
     UpdateMetrics();
+#ifdef __EMSCRIPTEN__
+    g_pagePlatform = this;
+    emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, OnVisibilityChange);
+    pelorin_listen_page_hide();
+#endif
     Log::Debug("SDL platform: " + std::string(SDL_GetCurrentVideoDriver()) + ", drawable " +
               std::to_string(_drawableWidth) + "x" + std::to_string(_drawableHeight));
     return true;
 }
 
+void SdlPlatform::SetPageHidden(bool hidden)
+{
+    if (_background == hidden) {
+        return;
+    }
+    _background = hidden;
+    UpdatePause();
+}
+
 void SdlPlatform::Shutdown()
 {
+#ifdef __EMSCRIPTEN__
+    if (g_pagePlatform == this) {
+        g_pagePlatform = nullptr;
+        emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, nullptr);
+    }
+#endif
     if (_context && _frameInFlight) {
         glDeleteSync(static_cast<GLsync>(std::exchange(_frameInFlight, nullptr)));
     }
@@ -335,3 +385,12 @@ void SdlPlatform::SwapWindow()
 }
 
 } // namespace engine
+
+#ifdef __EMSCRIPTEN__
+extern "C" EMSCRIPTEN_KEEPALIVE void pelorin_page_hidden(int hidden)
+{
+    if (engine::g_pagePlatform) {
+        engine::g_pagePlatform->SetPageHidden(hidden != 0);
+    }
+}
+#endif

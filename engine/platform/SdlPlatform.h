@@ -66,6 +66,10 @@ public:
     /// this before it draws the next one). Elsewhere the swap itself waits; nothing to do.
     void WaitForFrameInFlight();
 
+    /// The app went to the background (a page hidden or left) or came back: pauses or resumes
+    /// the engine at once, as the system's background events do.
+    void SetPageHidden(bool hidden);
+
     bool HasContext() const { return _context != nullptr; }
     Mode GetMode() const { return _mode; }
     SDL_Window* Window() const { return _window; }

@@ -4,13 +4,17 @@
 #include <cctype>
 #include <cstdlib>
 #include <mutex>
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#else
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
+extern char** environ;
+#endif
 
 #include "engine/platform/Log.h"
-
-extern char** environ;
 
 namespace engine {
 namespace {
@@ -79,6 +83,20 @@ std::string ShownLink(std::string_view url)
     return text;
 }
 
+#ifdef __EMSCRIPTEN__
+// clang-format off
+EM_JS(void, pelorin_open_tab, (const char* url), {
+    window.open(UTF8ToString(url), "_blank", "noopener,noreferrer");
+});
+// clang-format on
+
+/// In a browser the link opens in a new tab of the page's browser (the program name is unused).
+bool SpawnDetached(const std::vector<std::string>& argv)
+{
+    pelorin_open_tab(argv.back().c_str());
+    return true;
+}
+#else
 bool SpawnDetached(const std::vector<std::string>& argv)
 {
     std::vector<char*> args;
@@ -98,6 +116,7 @@ bool SpawnDetached(const std::vector<std::string>& argv)
     }).detach();
     return true;
 }
+#endif
 
 std::mutex& LauncherMutex()
 {

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "engine/loop/Engine.h"
+#include "engine/platform/Browser.h"
 #include "engine/platform/Log.h"
 
 namespace engine {
@@ -39,6 +40,10 @@ PreferenceStore::OpenOutcome PreferenceStore::Open(const std::filesystem::path& 
     PreferenceFile::OpenResult opened = _file.Open(dataDir);
     TakeSavedValues(std::move(opened.values));
 
+#ifdef __EMSCRIPTEN__
+    // A file made or moved aside while opening is written through at once as well.
+    Browser::FlushStorage();
+#endif
     const std::string path = _file.Path().string();
     const std::string note = opened.note.empty() ? std::string() : " (" + opened.note + ")";
     _isFailing = false;
@@ -205,6 +210,10 @@ PreferenceStore::SaveResult PreferenceStore::Save()
     }
     _pending.clear();
     _deleteAllPending = false;
+#ifdef __EMSCRIPTEN__
+    // A page's files live in memory: the commit reaches the browser's storage with this write.
+    Browser::FlushStorage();
+#endif
     if (_isFailing) {
         _isFailing = false;
         Log::Info("Preferences: saved to " + _file.Path().string() + " again");

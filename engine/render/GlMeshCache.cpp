@@ -31,8 +31,11 @@ void GlMeshCache::Upload(Mesh& mesh, MeshChannel<T>& channel, int slot, unsigned
         const std::size_t capacity = std::max({count, gpu.capacity[slot] * 2, kMinCapacity});
         GLuint fresh = 0;
         glGenBuffers(1, &fresh);
+        // A buffer's first binding says whether it holds indices or vertices (in WebGL for good:
+        // a buffer first bound elsewhere can never hold indices), so it is its own kind's.
+        glBindBuffer(target, fresh);
+        glBufferData(target, static_cast<GLsizeiptr>(capacity * elementSize), nullptr, GL_DYNAMIC_DRAW);
         glBindBuffer(GL_COPY_WRITE_BUFFER, fresh);
-        glBufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(capacity * elementSize), nullptr, GL_DYNAMIC_DRAW);
         const std::size_t keep = std::min(gpu.uploaded[slot], count);
         if (gpu.buffers[slot] != 0 && keep > 0) {
             glBindBuffer(GL_COPY_READ_BUFFER, gpu.buffers[slot]);
@@ -101,7 +104,7 @@ bool GlMeshCache::Prepare(Mesh& mesh)
     Upload<glm::vec3>(mesh, mesh.PositionChannel(), kPositions, GL_ARRAY_BUFFER);
     Upload<glm::vec4>(mesh, mesh.NormalChannel(), kNormals, GL_ARRAY_BUFFER);
     Upload<glm::vec2>(mesh, mesh.UvChannel(), kUvs, GL_ARRAY_BUFFER);
-    Upload<int>(mesh, mesh.IndexChannel(), kIndices, GL_ARRAY_BUFFER);
+    Upload<int>(mesh, mesh.IndexChannel(), kIndices, GL_ELEMENT_ARRAY_BUFFER);
     BindAttributes(mesh);
     return true;
 }

@@ -1,0 +1,112 @@
+// The browser build in Debian's chromium, as a phone in portrait with a touch screen.
+import { after, before, describe, test } from "node:test";
+import assert from "node:assert/strict";
+import { writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { comparePngs, hasPhase, launch, openGame, phasesOf, runDesktop, scratch, serve, until } from "./harness.mjs";
+
+let server;
+let browser;
+before(async () => {
+  server = await serve();
+  browser = await launch();
+});
+/// A browser profile of its own (empty storage) for each test; closed with the browser.
+const fresh = () => browser.createBrowserContext();
+
+after(async () => {
+  await browser?.close();
+  server?.close();
+});
+
+/// The events of one kind, in order.
+const valuesOf = (game, type) => game.events.filter((e) => e.type === type).map((e) => e.value);
+
+const logsOf = (game) => game.events.filter((e) => e.type === "log").map((e) => e.text);
+
+/// `expected` appears in `seen` in this order (other values may come between).
+function assertInOrder(seen, expected, what) {
+  let at = 0;
+  for (const value of seen) if (value === expected[at]) at++;
+  assert.equal(at, expected.length, `${what}: expected ${expected.join(" > ")} in order, saw ${seen.join(" ")}`);
+}
+
+describe("a shipped replay in the browser", () => {
+  test("plays through the boot to the clear, with the region request refused", async () => {
+    const game = await openGame(await fresh(), server.url, "replay=content/replays/04-clear.json");
+    await until(game, hasPhase("ShowResult"), 120, "the clear's result");
+    assertInOrder(valuesOf(game, "scene"), ["Boot", "Game"], "scenes");
+    assertInOrder(phasesOf(game), ["Draw", "Playing", "GameClear", "ShowResult"], "phases");
+    assert.ok(!phasesOf(game).includes("GameOver"), "the stage was lost");
+    assert.ok(game.refused.length > 0, "the region request never left the page");
+    assert.deepEqual(game.errors, []);
+    await game.page.close();
+  });
+
+  test("draws the frame the desktop draws offscreen", async () => {
+    // Started in the game scene, so both runs meet the replay at the same frames whatever the
+    // region request does; frame 150 shows the character standing on the stroke.
+    const replay = "content/replays/04-clear.json";
+    const frames = 150;
+    const game = await openGame(await fresh(), server.url, `scene=Game&replay=${replay}&frames=${frames}&screenshot=1`);
+    await until(game, (g) => g.exit !== null, 120, "the end of the run");
+    assert.equal(game.exit, 0);
+    const bytes = await game.page.evaluate(() => Array.from(Module.FS.readFile("/screenshot.png")));
+    const browserShot = join(scratch, "browser.png");
+    writeFileSync(browserShot, Buffer.from(bytes));
+    const desktopShot = join(scratch, "desktop.png");
+    runDesktop(["--scene", "Game", "--replay", replay, "--frames", String(frames), "--screenshot", desktopShot]);
+
+    const compared = await comparePngs(game.page, browserShot, desktopShot, 48);
+    assert.equal(compared.size, null, `sizes differ: ${JSON.stringify(compared.size)}`);
+    // Software WebGL and llvmpipe round and filter a little differently; a wrong stage, a missing
+    // stroke or a misplaced character changes far more than this.
+    assert.ok(compared.offShare < 0.02, `${(compared.offShare * 100).toFixed(2)} % of the pixels differ`);
+    assert.ok(compared.meanDifference < 4, `mean difference ${compared.meanDifference.toFixed(2)}`);
+    await game.page.close();
+  });
+});
+
+describe("playing with a finger", () => {
+  test("a touch drag across the gap clears stage 1", async () => {
+    const game = await openGame(await fresh(), server.url);
+    const { page } = game;
+    await until(game, hasPhase("Draw"), 60, "the drawing phase");
+    // The game camera frames x -5.4..5.4 and y -3.6..15.6 of the drawing plane on the 9:16 canvas.
+    const box = await page.evaluate(() => {
+      const r = document.getElementById("canvas").getBoundingClientRect();
+      return { left: r.left, top: r.top, width: r.width, height: r.height };
+    });
+    const toPage = (x, y) => ({ x: box.left + ((x + 5.4) / 10.8) * box.width, y: box.top + ((15.6 - y) / 19.2) * box.height });
+    const start = toPage(-2.2, 5);
+    await page.touchscreen.touchStart(start.x, start.y);
+    for (let i = 1; i <= 16; i++) {
+      const point = toPage(-2.2 + (4.4 * i) / 16, 5);
+      await page.touchscreen.touchMove(point.x, point.y);
+      await new Promise((done) => setTimeout(done, 30));
+    }
+    await page.touchscreen.touchEnd();
+    await until(game, hasPhase("ShowResult"), 60, "the clear's result");
+    assert.ok(phasesOf(game).includes("GameClear") && !phasesOf(game).includes("GameOver"), phasesOf(game).join(" "));
+
+    await page.close();
+  });
+
+  test("an opt-out given by the launch link is still stored after the page is loaded again", async () => {
+    const context = await fresh();
+    {
+      const first = await openGame(context, server.url, "optout=1");
+      await until(first, (g) => valuesOf(g, "firstFrame").includes("Game"), 60, "the game's first frame");
+      assert.ok(logsOf(first).includes("#QVL : FacebookOptOut"), logsOf(first).join("\n"));
+      // The save has reached the browser's storage once its write is over.
+      await first.page.waitForFunction(() => Module.pelorinStorage && Module.pelorinStorage.writes > 0 && !Module.pelorinStorage.busy);
+      await first.page.close();
+
+      const again = await openGame(context, server.url);
+      await until(again, (g) => valuesOf(g, "firstFrame").includes("Game"), 60, "the game's first frame after the reload");
+      assert.ok(logsOf(again).includes("#QVL : FacebookOptOut"), logsOf(again).join("\n"));
+      assert.deepEqual(again.refused, [], "the stored answer needs no region request");
+      await again.page.close();
+    }
+  });
+});
