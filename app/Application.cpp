@@ -382,7 +382,9 @@ int Application::Run()
         if (soundOpening.valid() || (!wantsSound && !wantsHaptics)) {
             return;
         }
-        soundOpening = std::async(std::launch::async, [&soundOut, &haptics, &audio, wantsSound, wantsHaptics] {
+        // A page has no other thread: it opens them when they are taken, on the main thread.
+        const std::launch policy = engine::Browser::kBackgroundThreads ? std::launch::async : std::launch::deferred;
+        soundOpening = std::async(policy, [&soundOut, &haptics, &audio, wantsSound, wantsHaptics] {
             std::string error;
             if (wantsSound) {
                 soundOut = std::make_unique<engine::SdlAudioOutput>(audio.GetMixer());
@@ -398,7 +400,7 @@ int Application::Run()
     };
     auto takeSound = [&] {
         if (soundTaken || !soundOpening.valid() ||
-            soundOpening.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+            soundOpening.wait_for(std::chrono::seconds(0)) == std::future_status::timeout) {
             return;
         }
         soundTaken = true;

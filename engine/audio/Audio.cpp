@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/platform/Browser.h"
 #include "engine/platform/EventsFile.h"
 #include "engine/platform/Log.h"
 
@@ -45,7 +46,7 @@ void Audio::SetClip(const std::string& name, std::shared_ptr<const SoundClip> cl
 
 void Audio::TakeClips()
 {
-    if (!_pending.valid() || _pending.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+    if (!_pending.valid() || _pending.wait_for(std::chrono::seconds(0)) == std::future_status::timeout) {
         return;
     }
     try {
@@ -169,7 +170,9 @@ void Audio::SetMusicOn(bool on)
 void Audio::Update()
 {
     if (_source) {
-        _pending = std::async(std::launch::async, std::exchange(_source, {}));
+        // Made on another thread where there is one; in a page, when they are taken.
+        _pending = std::async(Browser::kBackgroundThreads ? std::launch::async : std::launch::deferred,
+                              std::exchange(_source, {}));
     }
     TakeClips();
     if (_musicWaiting && !_source && !_pending.valid()) {

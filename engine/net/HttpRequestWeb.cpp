@@ -114,6 +114,7 @@ bool IsHttpsUrl(const std::string& url)
 long TimeoutMs(double seconds) { return std::max(1L, static_cast<long>(std::lround(seconds * 1000.0))); }
 
 double g_pollWaitSeconds = 0.0;
+bool g_settleAtSecondPoll = false;
 
 } // namespace
 
@@ -203,6 +204,12 @@ double HttpRequest::SecondsLeft() const
 void HttpRequest::SetPollWait(double seconds) { g_pollWaitSeconds = std::isfinite(seconds) && seconds > 0.0 ? seconds : 0.0; }
 
 double HttpRequest::PollWait() { return g_pollWaitSeconds; }
+
+// A page cannot wait for its fetch inside a frame: the answer always comes between frames, so the
+// setting is kept (for whoever reads it) but a page's request ends when the network says.
+void HttpRequest::SetSettleAtSecondPoll(bool settle) { g_settleAtSecondPoll = settle; }
+
+bool HttpRequest::SettlesAtSecondPoll() { return g_settleAtSecondPoll; }
 
 void HttpRequest::Fail(Failure failure, std::string error)
 {

@@ -76,6 +76,10 @@ bool DriverRequested(std::string_view driver)
 
 std::string SdlPlatform::MissingDisplay()
 {
+#ifdef __EMSCRIPTEN__
+    // A page always has its canvas.
+    return {};
+#endif
     if (EnvSet("DISPLAY") || EnvSet("WAYLAND_DISPLAY") || EnvSet("SDL_VIDEODRIVER")) {
         return {};
     }
