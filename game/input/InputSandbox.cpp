@@ -8,6 +8,7 @@
 #include "engine/di/Container.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/rx/ListenUntilDestroyed.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Object.h"
 #include "engine/scene/Scene.h"
@@ -118,10 +119,9 @@ void RegisterInputSandbox(engine::SceneManager& scenes)
         readoutPresenter._label = engine::Handle<engine::Label>(readout);
 
         const auto phase = container->Resolve<GPM::IGamePhaseController>();
-        std::weak_ptr<GPM::IGamePhaseController> weakPhase = phase;
-        ready.OnClick().Add([weakPhase] {
-            if (const auto live = weakPhase.lock()) {
-                live->SetPhase(PelorinGamePhase::Ready);
+        (void)engine::ListenUntilDestroyed(readoutPresenter, ready, &engine::Button::OnClick, [phase] {
+            if (phase) {
+                phase->SetPhase(PelorinGamePhase::Ready);
             }
         });
         if (phase) {
