@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,8 @@ struct ReplayCase {
     int stage;
     bool clear;
 };
+
+void PrintTo(const ReplayCase& c, std::ostream* out) { *out << "stage " << c.stage << (c.clear ? " clear" : " lose"); }
 
 class ReplaySoundsTest : public ::testing::TestWithParam<ReplayCase> {
 protected:
