@@ -1,4 +1,5 @@
 #include "engine/net/HttpRequest.h"
+#include "engine/net/HttpRequestCommon.h"
 
 #include <algorithm>
 #include <cctype>
@@ -156,12 +157,7 @@ std::string CaFolder(const std::string& given)
     return {};
 }
 
-long TimeoutMs(double seconds) { return std::max(1L, static_cast<long>(std::lround(seconds * 1000.0))); }
-
 } // namespace
-
-static double g_pollWaitSeconds = 0.0;
-static bool g_settleAtSecondPoll = false;
 
 struct HttpRequest::Curl {
     CURLM* multi = nullptr;
@@ -174,7 +170,7 @@ std::shared_ptr<HttpRequest> HttpRequest::Get(const std::string& url, const Opti
     std::shared_ptr<HttpRequest> request(new HttpRequest());
     request->_url = url;
     request->_options = options;
-    const long timeoutMs = TimeoutMs(options.timeoutSeconds);
+    const long timeoutMs = net_detail::TimeoutMs(options.timeoutSeconds);
     request->_deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     if (!IsHttpsUrl(url)) {
         request->Fail(Failure::NotHttps, "only https URLs are requested: " + url);
@@ -248,7 +244,7 @@ void HttpRequest::Poll()
         return;
     }
     const bool polledBefore = std::exchange(_polled, true);
-    if (g_settleAtSecondPoll) {
+    if (SettlesAtSecondPoll()) {
         if (!polledBefore) {
             return;
         }
@@ -261,7 +257,7 @@ void HttpRequest::Poll()
     }
     // The first check comes right after sending, often inside a creation hook: it never waits.
     // A later one waits for the network at most until the time limit.
-    Step(polledBefore ? std::min(g_pollWaitSeconds, SecondsLeft()) : 0.0);
+    Step(polledBefore ? std::min(PollWait(), SecondsLeft()) : 0.0);
 }
 
 void HttpRequest::Step(double waitSeconds)
@@ -290,7 +286,7 @@ void HttpRequest::Step(double waitSeconds)
             Fail(Failure::BodyTooLarge,
                  "the answer body is larger than " + std::to_string(_options.maxBodyBytes) + " bytes");
         } else if (result != CURLE_OK) {
-            Fail(ClassifyCurlError(result), DescribeCurlError(result, _curl->errorBuffer, TimeoutMs(_options.timeoutSeconds)));
+            Fail(ClassifyCurlError(result), DescribeCurlError(result, _curl->errorBuffer, net_detail::TimeoutMs(_options.timeoutSeconds)));
         } else if (_status < 200 || _status > 299) {
             Fail(Failure::HttpStatus, "HTTP status " + std::to_string(_status));
         } else {
@@ -302,34 +298,8 @@ void HttpRequest::Step(double waitSeconds)
     // libcurl notices its own time limit only when its timer comes round; the limit holds at the
     // first check at or after it.
     if (std::chrono::steady_clock::now() >= _deadline) {
-        Fail(Failure::TimeLimit, "timed out after " + std::to_string(TimeoutMs(_options.timeoutSeconds)) + " ms");
+        Fail(Failure::TimeLimit, "timed out after " + std::to_string(net_detail::TimeoutMs(_options.timeoutSeconds)) + " ms");
     }
-}
-
-double HttpRequest::SecondsLeft() const
-{
-    if (IsDone()) {
-        return 0.0;
-    }
-    const double left = std::chrono::duration<double>(_deadline - std::chrono::steady_clock::now()).count();
-    return std::max(0.0, left);
-}
-
-void HttpRequest::SetPollWait(double seconds) { g_pollWaitSeconds = std::isfinite(seconds) && seconds > 0.0 ? seconds : 0.0; }
-
-double HttpRequest::PollWait() { return g_pollWaitSeconds; }
-
-void HttpRequest::SetSettleAtSecondPoll(bool settle) { g_settleAtSecondPoll = settle; }
-
-bool HttpRequest::SettlesAtSecondPoll() { return g_settleAtSecondPoll; }
-
-void HttpRequest::Fail(Failure failure, std::string error)
-{
-    _state = State::Failed;
-    _failure = failure;
-    _error = std::move(error);
-    _body.clear();
-    Release();
 }
 
 void HttpRequest::Release()

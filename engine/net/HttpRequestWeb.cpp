@@ -3,6 +3,7 @@
 // is refused here), the body is read as it streams and the request is aborted at the size cap,
 // and the time limit aborts the fetch through its AbortController.
 #include "engine/net/HttpRequest.h"
+#include "engine/net/HttpRequestCommon.h"
 
 #include <emscripten.h>
 
@@ -111,11 +112,6 @@ bool IsHttpsUrl(const std::string& url)
     return true;
 }
 
-long TimeoutMs(double seconds) { return std::max(1L, static_cast<long>(std::lround(seconds * 1000.0))); }
-
-double g_pollWaitSeconds = 0.0;
-bool g_settleAtSecondPoll = false;
-
 } // namespace
 
 /// The page's number for the fetch.
@@ -128,7 +124,7 @@ std::shared_ptr<HttpRequest> HttpRequest::Get(const std::string& url, const Opti
     std::shared_ptr<HttpRequest> request(new HttpRequest());
     request->_url = url;
     request->_options = options;
-    request->_deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(TimeoutMs(options.timeoutSeconds));
+    request->_deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(net_detail::TimeoutMs(options.timeoutSeconds));
     if (!IsHttpsUrl(url)) {
         request->Fail(Failure::NotHttps, "only https URLs are requested: " + url);
         return request;
@@ -173,7 +169,7 @@ void HttpRequest::Poll()
         std::free(text);
         switch (kind) {
         case 2: Fail(Failure::NotHttps, detail); break;
-        case 3: Fail(Failure::TimeLimit, "timed out after " + std::to_string(TimeoutMs(_options.timeoutSeconds)) + " ms"); break;
+        case 3: Fail(Failure::TimeLimit, "timed out after " + std::to_string(net_detail::TimeoutMs(_options.timeoutSeconds)) + " ms"); break;
         case 4:
             Fail(Failure::BodyTooLarge, "the answer body is larger than " + std::to_string(_options.maxBodyBytes) + " bytes");
             break;
@@ -188,36 +184,8 @@ void HttpRequest::Poll()
     default: break;
     }
     if (std::chrono::steady_clock::now() >= _deadline) {
-        Fail(Failure::TimeLimit, "timed out after " + std::to_string(TimeoutMs(_options.timeoutSeconds)) + " ms");
+        Fail(Failure::TimeLimit, "timed out after " + std::to_string(net_detail::TimeoutMs(_options.timeoutSeconds)) + " ms");
     }
-}
-
-double HttpRequest::SecondsLeft() const
-{
-    if (IsDone()) {
-        return 0.0;
-    }
-    const double left = std::chrono::duration<double>(_deadline - std::chrono::steady_clock::now()).count();
-    return std::max(0.0, left);
-}
-
-void HttpRequest::SetPollWait(double seconds) { g_pollWaitSeconds = std::isfinite(seconds) && seconds > 0.0 ? seconds : 0.0; }
-
-double HttpRequest::PollWait() { return g_pollWaitSeconds; }
-
-// A page cannot wait for its fetch inside a frame: the answer always comes between frames, so the
-// setting is kept (for whoever reads it) but a page's request ends when the network says.
-void HttpRequest::SetSettleAtSecondPoll(bool settle) { g_settleAtSecondPoll = settle; }
-
-bool HttpRequest::SettlesAtSecondPoll() { return g_settleAtSecondPoll; }
-
-void HttpRequest::Fail(Failure failure, std::string error)
-{
-    _state = State::Failed;
-    _failure = failure;
-    _error = std::move(error);
-    _body.clear();
-    Release();
 }
 
 void HttpRequest::Release()
