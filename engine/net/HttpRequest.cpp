@@ -86,20 +86,6 @@ void EnsureCurlGlobal()
     std::call_once(once, [] { Lib().global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-bool IsHttpsUrl(const std::string& url)
-{
-    constexpr std::string_view kScheme = "https://";
-    if (url.size() <= kScheme.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < kScheme.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(url[i])) != kScheme[i]) {
-            return false;
-        }
-    }
-    return true;
-}
-
 HttpRequest::Failure ClassifyCurlError(CURLcode code)
 {
     using Failure = HttpRequest::Failure;
@@ -172,7 +158,7 @@ std::shared_ptr<HttpRequest> HttpRequest::Get(const std::string& url, const Opti
     request->_options = options;
     const long timeoutMs = net_detail::TimeoutMs(options.timeoutSeconds);
     request->_deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    if (!IsHttpsUrl(url)) {
+    if (!net_detail::IsHttpsUrl(url)) {
         request->Fail(Failure::NotHttps, "only https URLs are requested: " + url);
         return request;
     }

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cctype>
 #include <cmath>
+#include <string_view>
 #include <utility>
 
 #include "engine/net/HttpRequest.h"
@@ -16,6 +18,20 @@ namespace {
 double g_pollWaitSeconds = 0.0;
 bool g_settleAtSecondPoll = false;
 } // namespace
+
+bool net_detail::IsHttpsUrl(const std::string& url)
+{
+    constexpr std::string_view kScheme = "https://";
+    if (url.size() <= kScheme.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < kScheme.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(url[i])) != kScheme[i]) {
+            return false;
+        }
+    }
+    return true;
+}
 
 long net_detail::TimeoutMs(double seconds) { return std::max(1L, static_cast<long>(std::lround(seconds * 1000.0))); }
 

@@ -96,23 +96,6 @@ EM_JS(void, pelorin_fetch_end, (int id), {
 // clang-format on
 
 namespace engine {
-namespace {
-
-bool IsHttpsUrl(const std::string& url)
-{
-    constexpr std::string_view kScheme = "https://";
-    if (url.size() <= kScheme.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < kScheme.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(url[i])) != kScheme[i]) {
-            return false;
-        }
-    }
-    return true;
-}
-
-} // namespace
 
 /// The page's number for the fetch.
 struct HttpRequest::Curl {
@@ -125,7 +108,7 @@ std::shared_ptr<HttpRequest> HttpRequest::Get(const std::string& url, const Opti
     request->_url = url;
     request->_options = options;
     request->_deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(net_detail::TimeoutMs(options.timeoutSeconds));
-    if (!IsHttpsUrl(url)) {
+    if (!net_detail::IsHttpsUrl(url)) {
         request->Fail(Failure::NotHttps, "only https URLs are requested: " + url);
         return request;
     }

@@ -17,11 +17,14 @@
 #include "engine/audio/Mixer.h"
 #include "game/core/GameSettings.h"
 #include "game/core/StageFile.h"
+#include "tests/app/ShippedReplays.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using shipped::ReplayCase;
+using shipped::ShippedReplays;
 
 fs::path ReplayFile(int stage, bool clear)
 {
@@ -69,13 +72,6 @@ bool InOrder(const std::vector<std::string>& names, const std::vector<std::strin
     }
     return true;
 }
-
-struct ReplayCase {
-    int stage;
-    bool clear;
-};
-
-void PrintTo(const ReplayCase& c, std::ostream* out) { *out << "stage " << c.stage << (c.clear ? " clear" : " lose"); }
 
 class ReplaySoundsTest : public ::testing::TestWithParam<ReplayCase> {
 protected:
@@ -139,17 +135,6 @@ TEST(RefusalSoundTest, ASecondStrokeIsRefusedWithItsBuzz)
     EXPECT_TRUE(InOrder(sounds, {"draw", "release", "refuse"}));
     EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "refuse"), 1);
     EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "draw"), 1) << "the refused press starts no tone";
-}
-
-std::vector<ReplayCase> ShippedReplays()
-{
-    std::vector<ReplayCase> cases;
-    const std::size_t count = PEL::Data::LoadStageFolder(PEL::Data::DefaultStageFolder()).stages.size();
-    for (int stage = 1; stage <= static_cast<int>(count); ++stage) {
-        cases.push_back({stage, true});
-        cases.push_back({stage, false});
-    }
-    return cases;
 }
 
 INSTANTIATE_TEST_SUITE_P(Shipped, ReplaySoundsTest, ::testing::ValuesIn(ShippedReplays()),

@@ -10,32 +10,18 @@
 #include "app/Application.h"
 #include "game/core/GameSettings.h"
 #include "game/core/StageFile.h"
+#include "tests/app/ShippedReplays.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using shipped::ReplayCase;
+using shipped::ShippedReplays;
 
 /// Every shipped stage comes with two replays, content/replays/NN-clear.json and NN-lose.json:
 /// one stroke that saves the character and one that does not. Each is played headless through the
 /// whole game and must end the way its name says.
-struct ReplayCase {
-    int stage;
-    bool clear;
-};
-
-void PrintTo(const ReplayCase& c, std::ostream* out) { *out << "stage " << c.stage << (c.clear ? " clear" : " lose"); }
-
-std::vector<ReplayCase> ShippedReplays()
-{
-    std::vector<ReplayCase> cases;
-    const std::size_t count = PEL::Data::LoadStageFolder(PEL::Data::DefaultStageFolder()).stages.size();
-    for (int stage = 1; stage <= static_cast<int>(count); ++stage) {
-        cases.push_back({stage, true});
-        cases.push_back({stage, false});
-    }
-    return cases;
-}
 
 class StageReplayTest : public ::testing::TestWithParam<ReplayCase> {
 protected:
