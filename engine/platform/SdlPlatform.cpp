@@ -33,6 +33,15 @@ EM_BOOL OnVisibilityChange(int, const EmscriptenVisibilityChangeEvent* event, vo
 }
 
 // clang-format off
+/// The page's layout (shell.html's pelorinLayout): the canvas's drawing size, then the safe
+/// area's insets at the left, bottom, right and top, in drawing pixels. Six ints at `out`.
+EM_JS(void, pelorin_page_layout, (int* out), {
+    const layout = typeof pelorinLayout === "function" ? pelorinLayout() : null;
+    const values = layout ? [layout.width, layout.height, layout.left, layout.bottom, layout.right, layout.top]
+                          : [0, 0, 0, 0, 0, 0];
+    values.forEach((value, i) => { HEAP32[(out >> 2) + i] = value | 0; });
+});
+
 EM_JS(void, pelorin_listen_page_hide, (void), {
     window.addEventListener("pagehide", () => Module._pelorin_page_hidden(1));
     window.addEventListener("pageshow", (event) => { if (event.persisted) Module._pelorin_page_hidden(0); });
@@ -167,6 +176,15 @@ bool SdlPlatform::Init(const Options& options, std::string* error)
 
     int width = options.width;
     int height = options.height;
+#ifdef __EMSCRIPTEN__
+    if (width <= 0 || height <= 0) {
+        // The page decides: the canvas's drawing size (the screen's, times its pixel ratio).
+        int layout[6] = {};
+        pelorin_page_layout(layout);
+        width = layout[0];
+        height = layout[1];
+    }
+#endif
     if (width <= 0 || height <= 0) {
         width = Screen::kReferenceWidth;
         height = Screen::kReferenceHeight;
@@ -175,11 +193,12 @@ bool SdlPlatform::Init(const Options& options, std::string* error)
             FitWindow(usable.w, usable.h, width, height);
         }
     }
-    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
 #ifdef __EMSCRIPTEN__
-    // A page's canvas keeps the size it was made with; the page scales it to fit the screen.
-    flags |= SDL_WINDOW_SHOWN;
+    // The window is the canvas's drawing buffer, in pixels; the page places the canvas and sizes
+    // it in CSS pixels, and tells the game when that changes (FollowPageLayout).
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN;
 #else
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
     flags |= _mode == Mode::Window ? SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
 #endif
     _window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
@@ -209,6 +228,9 @@ bool SdlPlatform::Init(const Options& options, std::string* error)
     UpdateMetrics();
 #ifdef __EMSCRIPTEN__
     g_pagePlatform = this;
+    if (options.width <= 0 || options.height <= 0) {
+        FollowPageLayout();
+    }
     emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, OnVisibilityChange);
     pelorin_listen_page_hide();
 #endif
@@ -224,6 +246,29 @@ void SdlPlatform::SetPageHidden(bool hidden)
     }
     _background = hidden;
     UpdatePause();
+}
+
+void SdlPlatform::FollowPageLayout()
+{
+#ifdef __EMSCRIPTEN__
+    if (!_window) {
+        return;
+    }
+    int layout[6] = {};
+    pelorin_page_layout(layout);
+    if (layout[0] <= 0 || layout[1] <= 0) {
+        return;
+    }
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(_window, &width, &height);
+    if (width != layout[0] || height != layout[1]) {
+        SDL_SetWindowSize(_window, layout[0], layout[1]);
+    }
+    UpdateMetrics();
+    Screen::SetSafeInsets({static_cast<float>(layout[2]), static_cast<float>(layout[3])},
+                          {static_cast<float>(layout[4]), static_cast<float>(layout[5])});
+#endif
 }
 
 void SdlPlatform::Shutdown()
@@ -391,6 +436,13 @@ void SdlPlatform::SwapWindow()
 } // namespace engine
 
 #ifdef __EMSCRIPTEN__
+extern "C" EMSCRIPTEN_KEEPALIVE void pelorin_page_resized()
+{
+    if (engine::g_pagePlatform) {
+        engine::g_pagePlatform->FollowPageLayout();
+    }
+}
+
 extern "C" EMSCRIPTEN_KEEPALIVE void pelorin_page_hidden(int hidden)
 {
     if (engine::g_pagePlatform) {

@@ -70,6 +70,10 @@ public:
     /// the engine at once, as the system's background events do.
     void SetPageHidden(bool hidden);
 
+    /// The page was laid out anew (rotated, resized): the window takes the canvas's new drawing
+    /// size and the screen's safe insets. Only the browser build's page lays itself out.
+    void FollowPageLayout();
+
     bool HasContext() const { return _context != nullptr; }
     Mode GetMode() const { return _mode; }
     SDL_Window* Window() const { return _window; }

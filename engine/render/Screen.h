@@ -17,7 +17,13 @@ public:
     static glm::vec2 Size();
     /// Sets the drawable size; values below 1 are raised to 1.
     static void SetSize(int width, int height);
-    /// Back to the headless default (1080x1920).
+    /// How far the screen's safe area (clear of notches, rounded corners, a home bar) lies inside
+    /// each edge, in pixels: `low` at the left and bottom, `high` at the right and top. Zero
+    /// unless the platform reports it (a page reads the browser's); negative values count as 0.
+    static void SetSafeInsets(glm::vec2 low, glm::vec2 high);
+    static glm::vec2 SafeInsetLow();
+    static glm::vec2 SafeInsetHigh();
+    /// Back to the headless default (1080x1920, no reported safe insets).
     static void Reset();
 };
 

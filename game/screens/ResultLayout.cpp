@@ -8,6 +8,7 @@
 
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/Screen.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
 
@@ -130,6 +131,17 @@ UiRect SafeArea(glm::vec2 size)
     const float bottom = size.y * (tall ? 0.035f : 0.025f);
     const float side = size.x * 0.03f;
     return {{side, bottom}, {size.x - side, size.y - top}};
+}
+
+UiRect ScreenSafeArea()
+{
+    const glm::vec2 size = engine::Screen::Size();
+    UiRect safe = SafeArea(size);
+    safe.min = glm::max(safe.min, engine::Screen::SafeInsetLow());
+    safe.max = glm::min(safe.max, size - engine::Screen::SafeInsetHigh());
+    // Insets that leave nothing between them keep a line in the middle, never an inverted box.
+    safe.max = glm::max(safe.max, safe.min);
+    return safe;
 }
 
 std::optional<UiRect> ScreenBoxOf(const engine::GameObject& root, const engine::Camera& camera)

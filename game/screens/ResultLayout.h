@@ -58,6 +58,10 @@ struct ResultLayout {
 /// both; 3% of the width at either side.
 engine::UiRect SafeArea(glm::vec2 size);
 
+/// The safe area of the screen the game draws to: SafeArea of its size, narrowed further where
+/// the platform reports a larger inset of its own (engine::Screen's safe insets).
+engine::UiRect ScreenSafeArea();
+
 /// The box on screen of every active renderer under `root` (the root included), through `camera`;
 /// nullopt when nothing of it is drawn.
 std::optional<engine::UiRect> ScreenBoxOf(const engine::GameObject& root, const engine::Camera& camera);

@@ -99,7 +99,7 @@ std::optional<ResultLayout> ResultLayoutPresenter::LayoutNow() const
     const engine::UiSpace space = engine::RectTransform::SpaceOf(layer);
 
     ResultLayout layout;
-    layout.safe = SafeArea(engine::Screen::Size());
+    layout.safe = ScreenSafeArea();
     for (const engine::Handle<engine::GameObject>* root : {&_player, &_puppet}) {
         if (const engine::GameObject* object = root->Get()) {
             if (std::optional<engine::UiRect> box = ScreenBoxOf(*object, *camera)) {

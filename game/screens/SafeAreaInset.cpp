@@ -28,7 +28,7 @@ void SafeAreaInset::OnLateUpdate()
         return;
     }
     // How far the safe area lies inside the canvas at each edge, in reference pixels.
-    const engine::UiRect safe = SafeArea(engine::Screen::Size());
+    const engine::UiRect safe = ScreenSafeArea();
     const engine::UiRect area = canvas->ScreenRect();
     const glm::vec2 low = glm::max(safe.min - area.min, glm::vec2(0.0f)) / scale;
     const glm::vec2 high = glm::max(area.max - safe.max, glm::vec2(0.0f)) / scale;

@@ -67,6 +67,41 @@ describe("a shipped replay in the browser", () => {
   });
 });
 
+describe("the page on screens of several shapes", () => {
+  test("the canvas covers a portrait screen, keeps the game portrait on a landscape one, and draws at the screen's pixels", async () => {
+    // One page turned from shape to shape: the first is how it opens, the others how it follows.
+    // Drawing buffers are the CSS size times the pixel ratio, at most 1080 pixels wide.
+    const shapes = [
+      { name: "phone 390x844 @3", width: 390, height: 844, ratio: 3, canvas: [0, 0, 390, 844], buffer: [1080, 2337] },
+      { name: "phone 360x800 @2", width: 360, height: 800, ratio: 2, canvas: [0, 0, 360, 800], buffer: [720, 1600] },
+      { name: "phone 412x915 @2.625", width: 412, height: 915, ratio: 2.625, canvas: [0, 0, 412, 915], buffer: [1080, 2399] },
+      { name: "tablet 768x1024 @2", width: 768, height: 1024, ratio: 2, canvas: [0, 0, 768, 1024], buffer: [1080, 1440] },
+      { name: "phone turned over 844x390 @3", width: 844, height: 390, ratio: 3, canvas: [312, 0, 219, 390], buffer: [657, 1170] },
+      { name: "low-density phone 320x568 @1", width: 320, height: 568, ratio: 1, canvas: [0, 0, 320, 568], buffer: [320, 568] },
+    ];
+    const context = await fresh();
+    const page = await context.newPage();
+    const viewport = (shape) => ({ width: shape.width, height: shape.height, deviceScaleFactor: shape.ratio, isMobile: true, hasTouch: true });
+    await page.emulate({ viewport: viewport(shapes[0]), userAgent: "Mozilla/5.0 (Linux; Android 14) Mobile" });
+    const game = await openGame(context, server.url, "scene=Game", page);
+    await until(game, (g) => valuesOf(g, "firstFrame").includes("Game"), 60, "the game's first frame");
+    for (const shape of shapes) {
+      await page.setViewport(viewport(shape));
+      const seen = () => page.evaluate(() => {
+        const canvas = document.getElementById("canvas");
+        const r = canvas.getBoundingClientRect();
+        return { canvas: [r.left, r.top, r.width, r.height].map(Math.round), buffer: [canvas.width, canvas.height] };
+      });
+      // The game takes the new size at the page's next resize event.
+      await page.waitForFunction((w, h) => document.getElementById("canvas").width === w && document.getElementById("canvas").height === h,
+        { timeout: 10000 }, ...shape.buffer).catch(() => {});
+      assert.deepEqual(await seen(), { canvas: shape.canvas, buffer: shape.buffer }, shape.name);
+    }
+    assert.deepEqual(game.errors, []);
+    await page.close();
+  });
+});
+
 describe("playing with a finger", () => {
   test("a touch drag across the gap clears stage 1", async () => {
     const game = await openGame(await fresh(), server.url);

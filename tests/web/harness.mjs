@@ -47,10 +47,13 @@ export async function launch() {
 export const phone = { width: 540, height: 960, deviceScaleFactor: 2, isMobile: true, hasTouch: true, isLandscape: false };
 
 /// Opens a page on the game; `events` fills with the game's events-file lines as they come.
-/// Requests that would leave 127.0.0.1 (the region endpoint) are refused at once.
-export async function openGame(browser, base, query = "") {
-  const page = await browser.newPage();
-  await page.emulate({ viewport: phone, userAgent: "Mozilla/5.0 (Linux; Android 14) Mobile" });
+/// Requests that would leave 127.0.0.1 (the region endpoint) are refused at once. A `page` given
+/// keeps its own emulation; otherwise a new one is the phone above.
+export async function openGame(browser, base, query = "", page = null) {
+  if (!page) {
+    page = await browser.newPage();
+    await page.emulate({ viewport: phone, userAgent: "Mozilla/5.0 (Linux; Android 14) Mobile" });
+  }
   await page.setRequestInterception(true);
   const refused = [];
   page.on("request", (request) => {

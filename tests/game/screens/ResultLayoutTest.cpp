@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/render/Screen.h"
 #include "game/screens/ResultLayout.h"
 
 namespace {
@@ -108,6 +109,32 @@ TEST(ResultLayout, ShrinksThenGivesUpTheStrokeThenTheCharacterWhenThereIsNoRoom)
     EXPECT_NEAR(covering.scale, ResultLayout::kSmallest, 1e-4f);
     EXPECT_TRUE(Inside(covering.banner, crowded.safe));
     EXPECT_TRUE(Inside(covering.button, crowded.safe));
+}
+
+TEST(ResultLayout, TheScreensSafeAreaTakesTheLargerOfTheGamesMarginAndTheReportedInset)
+{
+    // A 1080x2340 phone: the game's own margins are 32 at the sides, 82 at the bottom, 117 at the top.
+    engine::Screen::SetSize(1080, 2340);
+    const UiRect own = PEL::Presenter::SafeArea({1080.0f, 2340.0f});
+    struct Case {
+        const char* name;
+        glm::vec2 low, high;
+        UiRect expected;
+    } cases[] = {
+        {"none reported", {0, 0}, {0, 0}, own},
+        {"smaller than the game's", {10, 40}, {10, 60}, own},
+        {"a notch deeper than the margin", {0, 0}, {0, 141}, {own.min, {own.max.x, 2340.0f - 141.0f}}},
+        {"a home bar and rounded sides", {48, 102}, {48, 0}, {{48, 102}, {1080.0f - 48.0f, own.max.y}}},
+        {"insets that meet", {700, 0}, {700, 0}, {{700, own.min.y}, {700, own.max.y}}},
+    };
+    for (const Case& c : cases) {
+        engine::Screen::SetSafeInsets(c.low, c.high);
+        const UiRect safe = PEL::Presenter::ScreenSafeArea();
+        EXPECT_EQ(safe.min, c.expected.min) << c.name;
+        EXPECT_EQ(safe.max, c.expected.max) << c.name;
+    }
+    engine::Screen::Reset();
+    EXPECT_EQ(engine::Screen::SafeInsetHigh(), glm::vec2(0.0f)) << "a reset forgets the reported insets";
 }
 
 } // namespace
