@@ -20,7 +20,9 @@ inline constexpr bool kBackgroundThreads = !kInBrowser;
 std::string QueryString();
 
 /// Writes the folder the preference store lives in through to the browser's storage (IndexedDB).
-/// Called after every save; a write already going on is followed by one more once it ends.
+/// Called after every save, and by the page itself when it is hidden. The write is handed to the
+/// browser before this returns, so a tab closed right after loses nothing; a write made while an
+/// earlier one is going on is queued behind it.
 void FlushStorage();
 #endif
 

@@ -3,7 +3,7 @@ import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { comparePngs, hasPhase, launch, openGame, phasesOf, runDesktop, scratch, serve, until } from "./harness.mjs";
+import { comparePngs, hasPhase, launch, openGame, phasesOf, phone, runDesktop, scratch, serve, until } from "./harness.mjs";
 
 let server;
 let browser;
@@ -125,6 +125,45 @@ describe("playing with a finger", () => {
     assert.ok(phasesOf(game).includes("GameClear") && !phasesOf(game).includes("GameOver"), phasesOf(game).join(" "));
 
     await page.close();
+  });
+
+  test("an answer saved just before the page hides and the tab closes is there when the page opens again", async () => {
+    // Each launch link's answer is saved at start; the page is hidden and closed in the same
+    // turn of its event loop as the save, so nothing the page would do later can help. The
+    // second answer is saved while the first start's own write may still be going on.
+    const cases = [
+      { query: "optout=1", answer: "#QVL : FacebookOptOut" },
+      { query: "optout=0", answer: "#QVL : FacebookOptIn" },
+    ];
+    const context = await fresh();
+    for (const { query, answer } of cases) {
+      const page = await context.newPage();
+      await page.emulate({ viewport: phone, userAgent: "Mozilla/5.0 (Linux; Android 14) Mobile" });
+      await page.evaluateOnNewDocument((answer) => {
+        const log = console.log;
+        let hidden = false;
+        console.log = function (text) {
+          log.apply(this, arguments);
+          if (hidden || !String(text).includes(answer)) return;
+          hidden = true;
+          Object.defineProperty(document, "visibilityState", { value: "hidden", configurable: true });
+          Object.defineProperty(document, "hidden", { value: true, configurable: true });
+          document.dispatchEvent(new Event("visibilitychange"));
+          window.dispatchEvent(new PageTransitionEvent("pagehide", { persisted: false }));
+          log("pelorin-test hidden");
+        };
+      }, answer);
+      const hidden = new Promise((done) => page.on("console", (message) => { if (message.text() === "pelorin-test hidden") done(); }));
+      await openGame(context, server.url, query, page);
+      await hidden;
+      await page.close({ runBeforeUnload: false });
+
+      const again = await openGame(context, server.url);
+      await until(again, (g) => valuesOf(g, "firstFrame").includes("Game"), 60, `the game's first frame after ${query}`);
+      assert.ok(logsOf(again).includes(answer), `${query}: ${logsOf(again).join("\n")}`);
+      assert.deepEqual(again.refused, [], `${query}: the stored answer needs no region request`);
+      await again.page.close();
+    }
   });
 
   test("an opt-out given by the launch link is still stored after the page is loaded again", async () => {
