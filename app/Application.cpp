@@ -54,6 +54,7 @@
 #include "engine/scene/SceneDump.h"
 #include "game/GameScene.h"
 #include "game/GameScenes.h"
+#include "game/StageLook.h"
 #include "game/boot/AndroidUrlParameterHandler.h"
 #include "game/boot/BootScene.h"
 #include "game/boot/BootSettings.h"
@@ -61,6 +62,7 @@
 #include "game/drawing/DrawerOverrides.h"
 #include "game/input/FingerSprite.h"
 #include "game/play/LavaSurface.h"
+#include "game/screens/ReloadIcon.h"
 #include "game/core/GameProject.h"
 #include "game/core/StageFile.h"
 #include "game/sound/SoundSwitches.h"
@@ -314,13 +316,15 @@ int Application::Run()
     std::unique_ptr<engine::SdlPlatform> platform;
     std::unique_ptr<engine::Renderer> renderer;
     if (_options.mode != RunMode::Headless) {
-        // The UI font's files open, and the pointer's finger and the lava's texture are drawn, on
-        // other threads while the window opens (a headless run draws no text and opens the font
+        // The UI font's files open, and the pointer's finger, the lava's and the stone's textures
+        // and the reload icon are drawn, on other threads while the window opens (a headless run draws no text and opens the font
         // only if something measures text).
         if (engine::Browser::kBackgroundThreads) {
             engine::Font::PreloadDefault();
             PEL::Presenter::PrepareFingerSprite();
             PEL::Presenter::PrepareLavaTextures();
+            PEL::Presenter::PrepareReloadIcon();
+            game::PrepareStoneTexture();
         }
         platform = std::make_unique<engine::SdlPlatform>();
         engine::SdlPlatform::Options platformOptions;

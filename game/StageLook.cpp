@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <future>
 #include <vector>
 
 #include <glm/vec4.hpp>
@@ -89,13 +90,20 @@ std::vector<std::uint8_t> DrawStone()
     return pixels;
 }
 
+/// The grain's pixels are worked out once a run, on another thread when asked early
+/// (PrepareStoneTexture), else when the first scene's look is made.
+const std::shared_future<std::vector<std::uint8_t>>& StoneDrawing(std::launch policy)
+{
+    static const std::shared_future<std::vector<std::uint8_t>> drawing = std::async(policy, DrawStone).share();
+    return drawing;
+}
 
 } // namespace
 
 std::shared_ptr<engine::Texture> StoneTexture()
 {
     // Worked out once a run; each build of the scene gets a texture of its own.
-    static const std::vector<std::uint8_t> pixels = DrawStone();
+    const std::vector<std::uint8_t>& pixels = StoneDrawing(std::launch::deferred).get();
     auto texture = std::make_shared<engine::Texture>(kStoneSize, kStoneSize);
     texture->SetName("Stone");
     texture->SetWrap(engine::Texture::Wrap::Repeat);
@@ -104,6 +112,7 @@ std::shared_ptr<engine::Texture> StoneTexture()
     return texture;
 }
 
+void PrepareStoneTexture() { StoneDrawing(std::launch::async); }
 
 StageLook::StageLook()
     : _cube(engine::CreatePrimitiveMesh(engine::PrimitiveType::Cube)),

@@ -44,4 +44,8 @@ private:
 /// flecks. The same pixels on every call.
 std::shared_ptr<engine::Texture> StoneTexture();
 
+/// Starts working out the stone grain on another thread, for a start that has other work
+/// meanwhile (opening the window); StoneTexture then takes it.
+void PrepareStoneTexture();
+
 } // namespace game

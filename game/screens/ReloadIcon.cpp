@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <future>
 #include <numbers>
+#include <vector>
 
 #include <glm/geometric.hpp>
 #include <glm/vec2.hpp>
@@ -31,10 +34,9 @@ float Triangle(glm::vec2 p, glm::vec2 a, glm::vec2 b, glm::vec2 c)
     return inside ? -d : d;
 }
 
-std::shared_ptr<engine::Texture> Draw()
+std::vector<std::uint8_t> Draw()
 {
-    auto texture = std::make_shared<engine::Texture>(kSize, kSize);
-    texture->SetName("ReloadIcon");
+    engine::Texture texture(kSize, kSize);
     const glm::vec2 centre(kSize * 0.5f);
     constexpr float kRadius = 28.0f;
     constexpr float kHalfWidth = 5.5f;
@@ -62,19 +64,37 @@ std::shared_ptr<engine::Texture> Draw()
             }
             const float head = Triangle(p, headA, headB, headTip);
             const float coverage = std::clamp(0.5f - std::min(ring, head), 0.0f, 1.0f);
-            texture->SetPixel(x, y, {1.0f, 1.0f, 1.0f, coverage});
+            texture.SetPixel(x, y, {1.0f, 1.0f, 1.0f, coverage});
         }
     }
+    return texture.Pixels();
+}
+
+/// Drawn once a run, on another thread when asked early (PrepareReloadIcon), else when the first
+/// result screen is built.
+const std::shared_future<std::vector<std::uint8_t>>& IconDrawing(std::launch policy)
+{
+    static const std::shared_future<std::vector<std::uint8_t>> drawing = std::async(policy, Draw).share();
+    return drawing;
+}
+
+std::shared_ptr<engine::Sprite> MakeIcon()
+{
+    auto texture = std::make_shared<engine::Texture>(kSize, kSize);
+    texture->SetName("ReloadIcon");
+    texture->SetPixels(IconDrawing(std::launch::deferred).get());
     texture->Apply();
-    return texture;
+    return engine::Sprite::Create(std::move(texture));
 }
 
 } // namespace
 
 std::shared_ptr<engine::Sprite> ReloadIcon()
 {
-    static const std::shared_ptr<engine::Sprite> icon = engine::Sprite::Create(Draw());
+    static const std::shared_ptr<engine::Sprite> icon = MakeIcon();
     return icon;
 }
+
+void PrepareReloadIcon() { IconDrawing(std::launch::async); }
 
 } // namespace PEL::Presenter

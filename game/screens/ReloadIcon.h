@@ -12,4 +12,8 @@ namespace PEL::Presenter {
 /// once a run and shared.
 std::shared_ptr<engine::Sprite> ReloadIcon();
 
+/// Starts drawing the picture on another thread, for a start that has other work meanwhile;
+/// ReloadIcon then takes it.
+void PrepareReloadIcon();
+
 } // namespace PEL::Presenter
