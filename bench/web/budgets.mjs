@@ -2,14 +2,39 @@
 //  - everything the page loads, gzip-compressed, at most 5 MB;
 //  - first frame of "Game" in headless chromium within 3x the desktop offscreen start-up;
 //  - frame time at 1080x1920 in the browser, reported beside the offscreen one.
-// Run after scripts/web and a desktop build: node bench/web/budgets.mjs (needs tests/web's npm ci).
-import { spawnSync } from "node:child_process";
-import { readdirSync, readFileSync } from "node:fs";
+// The desktop side is the players' build, build/release/app/pelorin (built here when missing), and
+// both run pinned to the first two cores this process may use, as scripts/bench runs, the two
+// programs in turns. Run after scripts/web: node bench/web/budgets.mjs (needs tests/web's npm ci).
+import { spawn, spawnSync } from "node:child_process";
+import { existsSync, readdirSync, readFileSync } from "node:fs";
+import { availableParallelism } from "node:os";
 import { join } from "node:path";
 import { gzipSync } from "node:zlib";
-import { desktopGame, launch, openGame, pageDir, root, scratch, serve, until } from "../../tests/web/harness.mjs";
 
-const runs = Number(process.env.RUNS || 5);
+// Pinned: this process, chromium and the desktop game all share the two cores.
+const allowed = spawnSync("taskset", ["-cp", String(process.pid)], { encoding: "utf8" });
+const cores = (allowed.stdout.split(":")[1] || "").trim().split(",").flatMap((range) => {
+  const [low, high = low] = range.split("-").map(Number);
+  return Array.from({ length: high - low + 1 }, (_, i) => low + i);
+}).filter((core) => Number.isInteger(core));
+if (cores.length > 2 && !process.env.PELORIN_BENCH_PINNED) {
+  const again = spawnSync("taskset", ["-c", cores.slice(0, 2).join(","), process.execPath, ...process.argv.slice(1)],
+    { stdio: "inherit", env: { ...process.env, PELORIN_BENCH_PINNED: "1" } });
+  process.exit(again.status ?? 1);
+}
+
+const { launch, openGame, pageDir, phone, root, scratch, serve, until } = await import("../../tests/web/harness.mjs");
+const desktop = join(root, "build/release/app/pelorin");
+if (!existsSync(desktop)) {
+  const step = (args) => {
+    const done = spawnSync("cmake", args, { cwd: root, stdio: ["ignore", "ignore", "inherit"] });
+    if (done.status !== 0) throw new Error(`cmake ${args.join(" ")} failed`);
+  };
+  step(["--preset", "release"]);
+  step(["--build", join(root, "build/release"), "--target", "pelorin", "-j", String(Math.min(2, availableParallelism()))]);
+}
+
+const runs = Number(process.env.RUNS || 7);
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const lines = [];
 let failed = false;
@@ -20,7 +45,9 @@ let compressed = 0;
 for (const name of readdirSync(pageDir)) compressed += gzipSync(readFileSync(join(pageDir, name)), { level: 9 }).length;
 report(`page, gzip-compressed: ${(compressed / 1e6).toFixed(2)} MB (budget 5 MB)`, compressed <= 5e6);
 
-// Start-up: to the first frame of "Game", started in the game scene, one frame; the programs in turns.
+// Start-up: from starting the program (navigating to the page) to the game's first frame of
+// "Game" (its events line), started in the game scene; the programs in turns, each from a fresh data
+// folder and a fresh browser profile (the browser's caches are per profile).
 const server = await serve();
 const browser = await launch();
 const desktopStart = [];
@@ -28,18 +55,50 @@ const browserStart = [];
 const frames = 300;
 let browserFrame = 0;
 let desktopFrame = 0;
-for (let i = 0; i < runs; i++) {
-  const begin = process.hrtime.bigint();
-  const result = spawnSync(desktopGame(), ["--offscreen", "--scene", "Game", "--frames", "1", "--data-dir", join(scratch, `d${i}`)],
-    { cwd: root, env: { ...process.env, LP_NUM_THREADS: process.env.LP_NUM_THREADS || "2" } });
-  if (result.status !== 0) throw new Error("desktop run failed: " + result.stderr);
-  desktopStart.push(Number(process.hrtime.bigint() - begin) / 1e6);
+const isGameFirstFrame = (event) => event.type === "firstFrame" && event.value === "Game";
+const desktopEnv = { ...process.env, LP_NUM_THREADS: process.env.LP_NUM_THREADS || "2" };
 
+/// Milliseconds from the desktop game's start to its first frame of "Game" on its events stream.
+function desktopFirstFrame(data) {
+  return new Promise((done, fail) => {
+    const begin = performance.now();
+    let seen = null;
+    let buffered = "";
+    // Through a pipe of the system's: node's own output channel is a socket, which the game's
+    // events file cannot open by name.
+    const child = spawn("sh", ["-c", 'exec "$0" "$@" | cat', desktop, "--offscreen", "--scene", "Game", "--frames", "3",
+      "--events", "/dev/stdout", "--data-dir", data], { cwd: root, env: desktopEnv, stdio: ["ignore", "pipe", "inherit"] });
+    child.stdout.on("data", (chunk) => {
+      buffered += chunk;
+      for (let end; seen === null && (end = buffered.indexOf("\n")) >= 0; buffered = buffered.slice(end + 1)) {
+        try { if (isGameFirstFrame(JSON.parse(buffered.slice(0, end)))) seen = performance.now() - begin; } catch { /* not an event */ }
+      }
+    });
+    child.on("exit", (status) => (status === 0 && seen !== null ? done(seen) : fail(new Error(`desktop run failed (${status})`))));
+  });
+}
+
+for (let i = 0; i < runs; i++) {
+  desktopStart.push(await desktopFirstFrame(join(scratch, `d${i}`)));
+
+  // The page's own clock, from the start of the navigation (what a player waits for after
+  // opening the link; the tab itself is made by the test harness, not counted).
   const context = await browser.createBrowserContext();
-  const opened = performance.now();
-  const game = await openGame(context, server.url, "scene=Game&frames=1");
-  await until(game, (g) => g.exit !== null, 120, "the end of the one-frame run");
-  browserStart.push(performance.now() - opened);
+  const page = await context.newPage();
+  await page.emulate({ viewport: phone, userAgent: "Mozilla/5.0 (Linux; Android 14) Mobile" });
+  await page.evaluateOnNewDocument(() => {
+    const log = console.log;
+    console.log = function (text) {
+      if (window.pelorinFirstFrameAt === undefined && /"type":"firstFrame","value":"Game"/.test(String(text))) {
+        window.pelorinFirstFrameAt = performance.now();
+      }
+      return log.apply(this, arguments);
+    };
+  });
+  const game = await openGame(context, server.url, "scene=Game&frames=3", page);
+  await until(game, (g) => g.events.some(isGameFirstFrame), 120, "the first frame");
+  browserStart.push(await page.evaluate(() => window.pelorinFirstFrameAt));
+  await until(game, (g) => g.exit !== null, 120, "the end of the run");
   await context.close();
 }
 const startRatio = median(browserStart) / median(desktopStart);
@@ -58,10 +117,11 @@ report(`first frame of Game: browser ${median(browserStart).toFixed(0)} ms, desk
   await context.close();
 
   const begin = process.hrtime.bigint();
-  const one = spawnSync(desktopGame(), ["--offscreen", "--scene", "Game", "--frames", "1", "--data-dir", join(scratch, "f1")], { cwd: root });
+  const one = spawnSync(desktop, ["--offscreen", "--scene", "Game", "--frames", "1", "--data-dir", join(scratch, "f1")],
+    { cwd: root, env: { ...process.env, LP_NUM_THREADS: process.env.LP_NUM_THREADS || "2" } });
   const oneMs = Number(process.hrtime.bigint() - begin) / 1e6;
   const begin2 = process.hrtime.bigint();
-  const all = spawnSync(desktopGame(), ["--offscreen", "--scene", "Game", "--replay", replay, "--frames", String(frames), "--data-dir", join(scratch, "f2")],
+  const all = spawnSync(desktop, ["--offscreen", "--scene", "Game", "--replay", replay, "--frames", String(frames), "--data-dir", join(scratch, "f2")],
     { cwd: root, env: { ...process.env, LP_NUM_THREADS: process.env.LP_NUM_THREADS || "2" } });
   if (one.status !== 0 || all.status !== 0) throw new Error("desktop frame run failed");
   desktopFrame = (Number(process.hrtime.bigint() - begin2) / 1e6 - oneMs) / (frames - 1);
