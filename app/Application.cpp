@@ -371,7 +371,7 @@ int Application::Run()
     }
 
     // Sound and vibration. Every run lists the sounds it starts in the events file. The sound
-    // device and the vibration motor are opened on another thread after the first frame: neither
+    // device and the vibration motor are opened on another thread after the first drawn frame: neither
     // the first frame nor any later one waits for the sound system (8 ms here, 40 ms cold).
     engine::Audio audio;
     engine::Audio::SetCurrent(&audio);
@@ -531,9 +531,15 @@ int Application::Run()
             }
         }
         upcoming = activeName();
-        openSound();
-        takeSound();
-        audio.Update();
+        // The sound device opens, and the clips are made, once a frame has been drawn: before that
+        // neither competes with the start for the cores (making the clips costs about 100 ms of
+        // CPU). A start that finds the stored consent answer draws the game's frame first, since
+        // the boot scene's frame is not drawn.
+        if (!renderer || renderer->FramesDrawn() > 0) {
+            openSound();
+            takeSound();
+            audio.Update();
+        }
         if (_frameObserver) {
             _frameObserver(engine);
         }

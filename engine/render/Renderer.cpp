@@ -303,6 +303,7 @@ void Renderer::CountFrame()
 {
     _lastFrame = _frame;
     _total.Add(_frame);
+    ++_framesDrawn;
     _frame = {};
 }
 

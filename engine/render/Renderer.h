@@ -89,6 +89,8 @@ public:
     /// Everything since the renderer was made.
     const RenderStats& Total() const { return _total; }
     int DrawCallsLastFrame() const { return static_cast<int>(_lastFrame.drawCalls); }
+    /// Frames drawn and handed to the screen since the renderer was made.
+    std::uint64_t FramesDrawn() const { return _framesDrawn; }
 
     /// Writes the last frame as a PNG at `path`: the pixels read back before its swap when frames
     /// are being kept (KeepLastFrame), else the current state drawn again without a swap.
@@ -134,6 +136,7 @@ private:
     bool _ready = false;
     std::string _error;
     RenderStats _frame;
+    std::uint64_t _framesDrawn = 0;
     RenderStats _lastFrame;
     RenderStats _total;
     std::unique_ptr<GlTextureCache> _textures;
