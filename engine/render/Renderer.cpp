@@ -466,13 +466,14 @@ void Renderer::RenderCamera(Camera& camera)
     }
     GlProgram* quadProgram = QuadProgram(linearTarget);
 
-    // 4. Opaque meshes, grouped by material.
+    // 4. Opaque meshes, near to far: what a nearer mesh covers then fails the depth test before
+    //    its fragments are shaded (a software rasterizer's cost is per shaded fragment, and the
+    //    sky and the ridges lie behind most of the stage).
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
     SetBlending(false);
-    std::stable_sort(opaque.begin(), opaque.end(), [](const DrawItem& a, const DrawItem& b) {
-        return a.mesh->GetMaterial().get() < b.mesh->GetMaterial().get();
-    });
+    std::stable_sort(opaque.begin(), opaque.end(),
+                     [](const DrawItem& a, const DrawItem& b) { return a.distance < b.distance; });
     for (const DrawItem& item : opaque) {
         DrawMeshItem(item, viewProjection);
     }
