@@ -8,6 +8,7 @@
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
+#include "engine/render/Camera.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshFilter.h"
@@ -15,10 +16,15 @@
 #include "engine/render/Texture.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
+#include "game/BackdropImage.h"
 #include "game/core/FillView.h"
 
 namespace game {
 namespace {
+
+/// The layer of the sky and the ridges (the image's camera draws it; the main camera, once the
+/// image is drawn, leaves it out).
+constexpr int kBackdropLayer = 8;
 
 std::shared_ptr<engine::Texture> VerticalGradient(const char* name, glm::vec4 bottom, glm::vec4 top)
 {
@@ -98,6 +104,7 @@ void AddRidge(engine::Scene& scene, const Ridge& ridge)
     material->texture = VerticalGradient(ridge.name, ridge.bottom, ridge.top);
 
     engine::GameObject& object = scene.CreateObject(ridge.name);
+    object.SetLayer(kBackdropLayer);
     object.transform().SetPosition({0.0f, 0.0f, ridge.z});
     object.AddComponent<engine::MeshFilter>(mesh);
     object.AddComponent<engine::MeshRenderer>(material);
@@ -110,6 +117,7 @@ void BuildBackdrop(engine::Scene& scene, float centreY)
 {
     // Night sky over a warm glow from below, far behind the stage.
     engine::GameObject& backdrop = scene.CreateObject("Backdrop");
+    backdrop.SetLayer(kBackdropLayer);
     backdrop.transform().SetPosition({0.0f, centreY, 12.0f});
     auto quad = engine::Mesh::Create("Backdrop");
     constexpr float kHalf = 20.0f;
@@ -135,6 +143,12 @@ void BuildBackdrop(engine::Scene& scene, float centreY)
     for (const Ridge& ridge : ridges) {
         AddRidge(scene, ridge);
     }
+
+    // None of it moves: it is drawn once into an image the main camera starts each frame from.
+    // The camera stays switched off, so it renders only when the image asks for it.
+    engine::GameObject& imageCamera = scene.CreateObject("Backdrop Camera");
+    imageCamera.AddComponent<engine::Camera>().SetEnabled(false);
+    imageCamera.AddComponent<BackdropImage>(kBackdropLayer);
 }
 
 } // namespace game

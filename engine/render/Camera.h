@@ -51,6 +51,12 @@ public:
     std::uint32_t cullingMask = 0xFFFFFFFFu;
     /// Renders into this texture instead of the screen (nullptr: the screen).
     std::shared_ptr<RenderTexture> targetTexture;
+    /// With SolidColor: once another camera has rendered into it at this camera's pixel size, the
+    /// camera starts from a copy of its image (depth cleared) instead of the background colour, so
+    /// a backdrop that does not change is drawn once instead of every frame. Not rendered yet, of
+    /// another size, this camera's own target, or holding linear light for the screen: the
+    /// background colour, as without it.
+    std::shared_ptr<RenderTexture> backgroundTexture;
 
     /// Size of what the camera renders into, in pixels.
     int PixelWidth() const;

@@ -374,6 +374,33 @@ bool Renderer::EnsureTarget(const RenderTexture& target, std::string* error)
     return true;
 }
 
+bool Renderer::CopyBackground(const Camera& camera, bool linear)
+{
+    const RenderTexture* image = camera.backgroundTexture.get();
+    if (!image || image == camera.targetTexture.get()) {
+        return false;
+    }
+    // A render texture holds linear light in linear colour space; the screen wants sRGB.
+    if (linear && !camera.targetTexture) {
+        return false;
+    }
+    const RenderTextureGpuState& gpu = image->Gpu();
+    const int width = camera.PixelWidth();
+    const int height = camera.PixelHeight();
+    if (gpu.framebuffer == 0 || gpu.width != width || gpu.height != height || image->Width() != width ||
+        image->Height() != height) {
+        return false;
+    }
+    // Same size, no filtering: the driver copies the pixels as they are (a memory copy on a
+    // software rasterizer, far cheaper than shading them again).
+    GLint target = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, gpu.framebuffer);
+    glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
+    return true;
+}
+
 void Renderer::RenderCamera(Camera& camera)
 {
     if (!_ready) {
@@ -397,7 +424,9 @@ void Renderer::RenderCamera(Camera& camera)
     // In linear colour space a render texture keeps linear light; the screen gets sRGB.
     const bool linear = RenderSettings::ActiveColorSpace() == ColorSpace::Linear;
     const bool linearTarget = linear && camera.targetTexture;
-    if (camera.clearFlags == Camera::ClearFlags::SolidColor) {
+    if (camera.clearFlags == Camera::ClearFlags::SolidColor && CopyBackground(camera, linear)) {
+        glClear(GL_DEPTH_BUFFER_BIT);
+    } else if (camera.clearFlags == Camera::ClearFlags::SolidColor) {
         glm::vec4 c = camera.backgroundColor;
         if (linearTarget) {
             c = {GammaToLinearSpace(c.r), GammaToLinearSpace(c.g), GammaToLinearSpace(c.b), c.a};
@@ -472,8 +501,11 @@ void Renderer::RenderCamera(Camera& camera)
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
     SetBlending(false);
-    std::stable_sort(opaque.begin(), opaque.end(),
-                     [](const DrawItem& a, const DrawItem& b) { return a.distance < b.distance; });
+    //    A target without depth has only the order to go by: far to near (a painter's order).
+    const bool hasDepth = !camera.targetTexture || camera.targetTexture->HasDepth();
+    std::stable_sort(opaque.begin(), opaque.end(), [hasDepth](const DrawItem& a, const DrawItem& b) {
+        return hasDepth ? a.distance < b.distance : a.distance > b.distance;
+    });
     for (const DrawItem& item : opaque) {
         DrawMeshItem(item, viewProjection);
     }

@@ -119,6 +119,9 @@ public:
 private:
     struct DrawItem;
     bool EnsureTarget(const RenderTexture& target, std::string* error);
+    /// Copies the camera's background texture into its bound target when it can stand for the
+    /// clear colour (Camera::backgroundTexture); false when the colour must be cleared instead.
+    bool CopyBackground(const Camera& camera, bool linear);
     void DrawMeshItem(const DrawItem& item, const glm::mat4& viewProjection);
     /// The mesh program for `lit` in the current pass, its pass uniforms set and in use; nullptr
     /// if it cannot be built.

@@ -124,6 +124,68 @@ TEST_F(RenderTextureTest, LinearColourSpaceKeepsLinearLightInRenderTextures)
     EXPECT_TRUE(PixelNear(PixelAt(captured, 32, 16), {128, 64, 255, 255}));
 }
 
+struct BackgroundCase {
+    const char* name;
+    /// The image's width as a share of the screen's, whether it is rendered before the frame, the
+    /// colour space.
+    int widthDivisor;
+    bool rendered;
+    engine::ColorSpace space;
+    bool copied;
+};
+
+std::ostream& operator<<(std::ostream& out, const BackgroundCase& c) { return out << c.name; }
+
+class BackgroundImageTest : public RenderTextureTest, public ::testing::WithParamInterface<BackgroundCase> {};
+
+// A camera starts from its background texture once that holds an image of the camera's size, and
+// draws over it; an image not rendered yet, of another size, or of linear light for the screen
+// leaves the plain background colour. The image's own camera has no depth buffer: its opaque
+// meshes go far to near, so the nearer one is seen.
+TEST_P(BackgroundImageTest, ACameraStartsFromItsBackgroundImageWhenItFits)
+{
+    const BackgroundCase& c = GetParam();
+    constexpr int kImageLayer = 8;
+    {
+        engine::RenderSettings::SetColorSpace(c.space);
+        engine::Camera& main = AddCamera({0, 1, 0, 1});
+        main.cullingMask &= ~(1u << kImageLayer);
+        engine::Camera& image = AddCamera({1, 0, 0, 1}, "Image");
+        image.gameObject().SetTag("Untagged");
+        image.SetEnabled(false);
+        image.cullingMask = 1u << kImageLayer;
+        image.targetTexture = engine::RenderTexture::Create(kWidth / c.widthDivisor, kHeight, false);
+        main.backgroundTexture = image.targetTexture;
+        AddShape(engine::PrimitiveType::Quad, {0, 0, 0}, Unlit({0, 0, 1, 1})).SetLayer(kImageLayer);
+        engine::GameObject& behind = AddShape(engine::PrimitiveType::Quad, {0, 0, 4}, Unlit({1, 1, 0, 1}));
+        behind.SetLayer(kImageLayer);
+        behind.transform().SetLocalScale({6, 6, 1});
+        AddShape(engine::PrimitiveType::Quad, {0, -3, 0}, Unlit({1, 1, 1, 1}));
+        if (c.rendered) {
+            ASSERT_TRUE(image.Render());
+        }
+
+        const auto screen = DrawAndRead();
+        EXPECT_EQ(PixelOf(screen, {0, -3, 0}), (Rgba{255, 255, 255, 255}));
+        if (c.copied) {
+            EXPECT_EQ(PixelAt(screen, 1, kHeight - 2), (Rgba{255, 0, 0, 255}));
+            EXPECT_EQ(PixelOf(screen, {0, 0, 0}), (Rgba{0, 0, 255, 255}));
+            EXPECT_EQ(PixelOf(screen, {2, 2, 4}), (Rgba{255, 255, 0, 255}));
+        } else {
+            EXPECT_EQ(PixelAt(screen, 1, kHeight - 2), (Rgba{0, 255, 0, 255}));
+            EXPECT_EQ(PixelOf(screen, {0, 0, 0}), (Rgba{0, 255, 0, 255}));
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BackgroundImageTest,
+    ::testing::Values(BackgroundCase{"RenderedAtTheScreensSize", 1, true, engine::ColorSpace::Gamma, true},
+                      BackgroundCase{"NotRenderedYet", 1, false, engine::ColorSpace::Gamma, false},
+                      BackgroundCase{"RenderedAtAnotherSize", 2, true, engine::ColorSpace::Gamma, false},
+                      BackgroundCase{"LinearLightForTheScreen", 1, true, engine::ColorSpace::Linear, false}),
+    [](const ::testing::TestParamInfo<BackgroundCase>& info) { return std::string(info.param.name); });
+
 TEST(TexturePixelsTest, FloatPixelsRoundTripAndWrongSizesAreRefused)
 {
     engine::Texture texture(2, 1);
