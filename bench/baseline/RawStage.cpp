@@ -17,6 +17,8 @@
 //     frame: each point casts the ground-stop ray and adds the segment's capsule (radius 0.25)
 //     as a static collider; on release the capsules become one compound body of mass 100 that
 //     turns only about z and stays in the drawing plane, unless the stage's drawer has no body;
+//   - from the release the character's head sphere moves with its breathing, which wakes the body
+//     every frame as the game's moved collider part does;
 //   - 7 s of play from the release and one more second for the result; every step reads the
 //     touching manifolds, as the game's contact dispatch does.
 // Stages run back to back, each in a new world, as the game loads the game scene again. With
@@ -53,7 +55,14 @@ constexpr int kResultFrames = 60;
 constexpr float kTubeRadius = 0.25f;
 constexpr float kBlockDepth = 2.0f;
 constexpr float kLavaStart = -6.0f;
+constexpr float kHeadHeight = 1.88f;
 const btVector3 kGravity(0.0f, -30.0f, 0.0f);
+// The game's body and surface settings: bodies sleep below 0.1 m/s and 0.1 rad/s, every pair of
+// surfaces meets with a friction of 0.6 (Bullet multiplies the two sides' values) and a body's
+// angular drag of 0.05 a second is the part of its turn lost each second.
+constexpr btScalar kSleepSpeed = 0.1f;
+const btScalar kSideFriction = std::sqrt(0.6f);
+const btScalar kAngularDamping = 1.0f - std::exp(-0.05f);
 
 struct Box {
     float x, y, w, h;
@@ -181,7 +190,7 @@ public:
         _head = std::make_unique<btSphereShape>(0.21f);
         _character->addChildShape(btTransform(btQuaternion::getIdentity(), btVector3(0, 0.8f, 0)), _capsule.get());
         _character->addChildShape(btTransform(btQuaternion::getIdentity(), btVector3(0, 0.3f, 0)), _leg.get());
-        _character->addChildShape(btTransform(btQuaternion::getIdentity(), btVector3(0, 1.88f, 0)), _head.get());
+        _character->addChildShape(btTransform(btQuaternion::getIdentity(), btVector3(0, kHeadHeight, 0)), _head.get());
         _player = AddKinematic(*_character, btTransform(btQuaternion::getIdentity(), plan.start));
     }
 
@@ -213,6 +222,9 @@ public:
             if (frame == release) {
                 Release();
             }
+            if (frame > release) {
+                Breathe(static_cast<float>(frame - release) * static_cast<float>(kFrame));
+            }
             if (frame > release && frame <= release + kPlayFrames) {
                 const float t = static_cast<float>(frame - release) / static_cast<float>(kPlayFrames);
                 MoveKinematic(*_lava, LavaPose(kLavaStart + t * (_plan.lavaHeight - kLavaStart)));
@@ -238,6 +250,7 @@ private:
         auto object = std::make_unique<btCollisionObject>();
         object->setCollisionShape(shape.get());
         object->setWorldTransform(pose);
+        object->setFriction(kSideFriction);
         _world.addCollisionObject(object.get());
         btCollisionObject* raw = object.get();
         _shapes.push_back(std::move(shape));
@@ -250,6 +263,7 @@ private:
         btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, &shape);
         auto body = std::make_unique<btRigidBody>(info);
         body->setWorldTransform(pose);
+        body->setFriction(kSideFriction);
         body->setCollisionFlags(body->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
         body->setActivationState(DISABLE_DEACTIVATION);
         _world.addRigidBody(body.get());
@@ -262,6 +276,16 @@ private:
     {
         body.setWorldTransform(pose);
         body.setInterpolationWorldTransform(pose);
+    }
+
+    /// The character's head sphere follows its bone, which the idle animation moves every frame
+    /// (a breath every 2 s, the head 1 cm lower at its deepest): the moved part is written into the
+    /// compound and the body woken, so that its contacts are found where the part now is.
+    void Breathe(float seconds)
+    {
+        const float depth = 0.005f * (1.0f - std::cos(SIMD_PI * seconds));
+        _character->updateChildTransform(2, btTransform(btQuaternion::getIdentity(), btVector3(0, kHeadHeight - depth, 0)));
+        _player->activate(true);
     }
 
     /// A point of the stroke: the ground-stop ray from the last point, then the segment's capsule.
@@ -313,6 +337,9 @@ private:
             body->setAngularFactor(btVector3(0, 0, 1));
             body->setCcdMotionThreshold(0.5f * kTubeRadius);
             body->setCcdSweptSphereRadius(0.4f * kTubeRadius);
+            body->setFriction(kSideFriction);
+            body->setSleepingThresholds(kSleepSpeed, kSleepSpeed);
+            body->setDamping(0.0f, kAngularDamping);
             _world.addRigidBody(body.get());
             _objects.push_back(std::move(body));
         }
@@ -326,6 +353,8 @@ private:
         _player->setAngularFactor(btVector3(0, 0, 0));
         _player->setCcdMotionThreshold(0.15f);
         _player->setCcdSweptSphereRadius(0.12f);
+        _player->setSleepingThresholds(kSleepSpeed, kSleepSpeed);
+        _player->setDamping(0.0f, kAngularDamping);
         _player->forceActivationState(ACTIVE_TAG);
         _world.addRigidBody(_player);
     }
