@@ -62,24 +62,37 @@ glm::vec3 Camera::ScreenToWorldPoint(float x, float y, float distance) const
     return transform().Position() + glm::normalize(transform().Rotation()) * local;
 }
 
-glm::vec3 Camera::WorldToScreenPoint(const glm::vec3& world) const
+glm::vec3 Camera::WorldToScreenPoint(const glm::vec3& world) const { return Projection()(world); }
+
+Camera::ScreenProjection Camera::Projection() const
 {
-    const glm::vec3 local = glm::inverse(glm::normalize(transform().Rotation())) * (world - transform().Position());
+    ScreenProjection projection;
+    projection._toLocal = glm::inverse(glm::normalize(transform().Rotation()));
+    projection._position = transform().Position();
+    projection._orthographic = orthographic;
+    projection._height = std::max(orthographicSize, 1e-4f);
+    projection._tanHalfFov = TanHalfFov();
+    projection._aspect = Aspect();
+    projection._pixelWidth = static_cast<float>(PixelWidth());
+    projection._pixelHeight = static_cast<float>(PixelHeight());
+    return projection;
+}
+
+glm::vec3 Camera::ScreenProjection::operator()(const glm::vec3& world) const
+{
+    const glm::vec3 local = _toLocal * (world - _position);
     glm::vec2 ndc;
-    if (orthographic) {
-        const float h = std::max(orthographicSize, 1e-4f);
-        ndc = {local.x / (h * Aspect()), local.y / h};
+    if (_orthographic) {
+        ndc = {local.x / (_height * _aspect), local.y / _height};
     } else {
         // A point in the camera's own plane has no pixel; keep the division finite.
         float z = local.z;
         if (std::abs(z) < 1e-6f) {
             z = z < 0.0f ? -1e-6f : 1e-6f;
         }
-        const float t = TanHalfFov();
-        ndc = {local.x / (z * t * Aspect()), local.y / (z * t)};
+        ndc = {local.x / (z * _tanHalfFov * _aspect), local.y / (z * _tanHalfFov)};
     }
-    return {(ndc.x + 1.0f) * 0.5f * static_cast<float>(PixelWidth()),
-            (ndc.y + 1.0f) * 0.5f * static_cast<float>(PixelHeight()), local.z};
+    return {(ndc.x + 1.0f) * 0.5f * _pixelWidth, (ndc.y + 1.0f) * 0.5f * _pixelHeight, local.z};
 }
 
 Ray Camera::ScreenPointToRay(float x, float y) const

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include <glm/gtc/quaternion.hpp>
 #include <glm/mat4x4.hpp>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
@@ -75,6 +76,25 @@ public:
     glm::vec3 ScreenToWorldPoint(const glm::vec3& screen) const { return ScreenToWorldPoint(screen.x, screen.y, screen.z); }
     /// The pixel of a world point (x, y) and its distance in front of the camera (z).
     glm::vec3 WorldToScreenPoint(const glm::vec3& world) const;
+
+    /// The camera's placement and lens read once, for many points in a row: the same pixels as
+    /// WorldToScreenPoint while the camera, its target and the screen stay as they were.
+    class ScreenProjection {
+    public:
+        glm::vec3 operator()(const glm::vec3& world) const;
+
+    private:
+        friend class Camera;
+        glm::quat _toLocal{1.0f, 0.0f, 0.0f, 0.0f};
+        glm::vec3 _position{0.0f};
+        bool _orthographic = false;
+        float _height = 1.0f;
+        float _tanHalfFov = 1.0f;
+        float _aspect = 1.0f;
+        float _pixelWidth = 1.0f;
+        float _pixelHeight = 1.0f;
+    };
+    ScreenProjection Projection() const;
     /// The ray from the near plane through pixel (x, y), direction of unit length.
     Ray ScreenPointToRay(float x, float y) const;
     Ray ScreenPointToRay(const glm::vec2& screen) const { return ScreenPointToRay(screen.x, screen.y); }

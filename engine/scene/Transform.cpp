@@ -120,10 +120,15 @@ void Transform::SetPositionAndRotation(const glm::vec3& position, const glm::qua
     TellParent(_version);
 }
 
+glm::mat4 Transform::LocalMatrix() const
+{
+    return glm::translate(glm::mat4(1.0f), _localPosition) * glm::mat4_cast(_localRotation) *
+           glm::scale(glm::mat4(1.0f), _localScale);
+}
+
 glm::mat4 Transform::LocalToWorldMatrix() const
 {
-    glm::mat4 local = glm::translate(glm::mat4(1.0f), _localPosition) * glm::mat4_cast(_localRotation) *
-                      glm::scale(glm::mat4(1.0f), _localScale);
+    const glm::mat4 local = LocalMatrix();
     return _parent ? _parent->LocalToWorldMatrix() * local : local;
 }
 

@@ -43,6 +43,8 @@ public:
     void SetPositionAndRotation(const glm::vec3& position, const glm::quat& rotation);
 
     glm::mat4 LocalToWorldMatrix() const;
+    /// The placement in the parent's space (the parent's world matrix times it is this one's).
+    glm::mat4 LocalMatrix() const;
     glm::mat4 WorldToLocalMatrix() const;
     glm::vec3 TransformPoint(const glm::vec3& point) const;
     glm::vec3 InverseTransformPoint(const glm::vec3& point) const;

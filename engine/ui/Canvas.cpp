@@ -1,6 +1,7 @@
 #include "engine/ui/Canvas.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 #include <nlohmann/json.hpp>
 
@@ -48,8 +49,14 @@ Canvas* Canvas::RootCanvasOf(const GameObject& object)
 {
     Canvas* root = nullptr;
     for (const Transform* t = &object.transform(); t; t = t->Parent()) {
-        for (Canvas* canvas : t->gameObject().GetComponents<Canvas>()) {
-            if (canvas->Enabled()) {
+        // Read in place, by exact type (no class derives from Canvas): this runs for laid-out
+        // elements every frame.
+        for (const std::unique_ptr<Component>& component : t->gameObject().Components()) {
+            if (typeid(*component) != typeid(Canvas)) {
+                continue;
+            }
+            auto* canvas = static_cast<Canvas*>(component.get());
+            if (!canvas->IsDestroyRequested() && canvas->Enabled()) {
                 root = canvas;
                 break;
             }

@@ -23,7 +23,7 @@ enum class CanvasFit {
 /// are drawn and hit in sort order (higher on top; ties: scene order, then creation order). A
 /// canvas under another canvas is not a root: it is laid out as a plain element of its parent's
 /// tree.
-class Canvas : public Component {
+class Canvas final : public Component {
 public:
     static constexpr glm::vec2 kReferenceResolution{1080.0f, 1920.0f};
 

@@ -7,6 +7,7 @@
 #include <glm/common.hpp>
 
 #include "engine/render/Camera.h"
+#include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Screen.h"
 #include "engine/scene/GameObject.h"
@@ -144,22 +145,26 @@ UiRect ScreenSafeArea()
     return safe;
 }
 
-std::optional<UiRect> ScreenBoxOf(const engine::GameObject& root, const engine::Camera& camera)
+namespace {
+
+/// Grows `box` by the screen corners of the shown renderers on `object` and its active
+/// descendants; `world` is the object's own world matrix, built down from the root as
+/// Transform::LocalToWorldMatrix builds it up.
+void AddScreenBoxes(const engine::GameObject& object, const glm::mat4& world,
+                    const engine::Camera::ScreenProjection& toScreen, std::optional<UiRect>& box)
 {
-    std::optional<UiRect> box;
-    if (!root.ActiveInHierarchy()) {
-        return box;
-    }
-    for (const engine::MeshRenderer* renderer : root.GetComponentsInChildren<engine::MeshRenderer>()) {
-        if (!renderer->IsActiveAndEnabled()) {
+    for (const std::unique_ptr<engine::Component>& component : object.Components()) {
+        const auto* renderer = dynamic_cast<const engine::MeshRenderer*>(component.get());
+        if (!renderer || renderer->IsDestroyRequested() || !renderer->IsActiveAndEnabled()) {
             continue;
         }
-        const engine::Bounds bounds = renderer->WorldBounds();
+        const engine::Mesh* mesh = renderer->GetMesh();
+        const engine::Bounds bounds = mesh ? mesh->GetBounds().Transformed(world) : renderer->WorldBounds();
         const glm::vec3 lo = bounds.Min();
         const glm::vec3 hi = bounds.Max();
         for (int corner = 0; corner < 8; ++corner) {
-            const glm::vec3 world((corner & 1) ? hi.x : lo.x, (corner & 2) ? hi.y : lo.y, (corner & 4) ? hi.z : lo.z);
-            const glm::vec3 screen = camera.WorldToScreenPoint(world);
+            const glm::vec3 at((corner & 1) ? hi.x : lo.x, (corner & 2) ? hi.y : lo.y, (corner & 4) ? hi.z : lo.z);
+            const glm::vec3 screen = toScreen(at);
             const glm::vec2 point(screen.x, screen.y);
             if (!box) {
                 box = UiRect{point, point};
@@ -169,6 +174,25 @@ std::optional<UiRect> ScreenBoxOf(const engine::GameObject& root, const engine::
             }
         }
     }
+    for (const engine::Transform* child : object.transform().Children()) {
+        if (child->gameObject().ActiveSelf()) {
+            AddScreenBoxes(child->gameObject(), world * child->LocalMatrix(), toScreen, box);
+        }
+    }
+}
+
+} // namespace
+
+std::optional<UiRect> ScreenBoxOf(const engine::GameObject& root, const engine::Camera& camera)
+{
+    std::optional<UiRect> box;
+    if (!root.ActiveInHierarchy()) {
+        return box;
+    }
+    const engine::Transform* parent = root.transform().Parent();
+    const glm::mat4 world = parent ? parent->LocalToWorldMatrix() * root.transform().LocalMatrix()
+                                   : root.transform().LocalMatrix();
+    AddScreenBoxes(root, world, camera.Projection(), box);
     return box;
 }
 

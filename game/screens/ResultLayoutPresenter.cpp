@@ -40,11 +40,12 @@ std::vector<engine::UiRect> StrokePieces(const CreateDrawMesh& drawer, const eng
     // The path was drawn in world space with the object at the origin; the body has moved the
     // object since, and the path with it.
     const glm::mat4 world = object->transform().LocalToWorldMatrix();
+    const engine::Camera::ScreenProjection project = camera.Projection();
     auto toScreen = [&](const glm::vec3& point) {
-        const glm::vec3 s = camera.WorldToScreenPoint(glm::vec3(world * glm::vec4(point, 1.0f)));
+        const glm::vec3 s = project(glm::vec3(world * glm::vec4(point, 1.0f)));
         return glm::vec2(s.x, s.y);
     };
-    const glm::vec3 radiusProbe = camera.WorldToScreenPoint(glm::vec3(world * glm::vec4(path.front(), 1.0f)) +
+    const glm::vec3 radiusProbe = project(glm::vec3(world * glm::vec4(path.front(), 1.0f)) +
                                                             glm::vec3(std::max(drawer.Radius(), 0.05f), 0.0f, 0.0f));
     const float radius = std::abs(radiusProbe.x - toScreen(path.front()).x);
     glm::vec2 previous = toScreen(path.front());

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/scene/SceneManager.h"
 #include "tests/engine/ui/UiTestScene.h"
 
 namespace {
@@ -52,6 +53,25 @@ TEST_F(LayoutTest, CanvasScalesTheReferenceByTheLimitingDimension)
     // A source installed by the window wins over the stored size.
     engine::UiScreen::SetSource([] { return glm::ivec2(2160, 3840); });
     EXPECT_FLOAT_EQ(canvas.ScaleFactor(), 2.0f);
+}
+
+// An element lays itself out in the outermost canvas above it that is enabled and not being
+// destroyed.
+TEST_F(LayoutTest, RootCanvasIsTheOutermostEnabledOne)
+{
+    engine::GameObject& outer = MakeCanvas("Outer");
+    engine::GameObject& inner = scene->CreateObject("Inner", &outer.transform());
+    auto& innerCanvas = inner.AddComponent<engine::Canvas>();
+    engine::GameObject& element = MakeBox(inner, "Element", {0.0f, 0.0f}, {10.0f, 10.0f});
+    auto& outerCanvas = *outer.GetComponent<engine::Canvas>();
+
+    EXPECT_EQ(engine::Canvas::RootCanvasOf(element), &outerCanvas);
+    outerCanvas.SetEnabled(false);
+    EXPECT_EQ(engine::Canvas::RootCanvasOf(element), &innerCanvas);
+    outerCanvas.SetEnabled(true);
+    engine::Destroy(outerCanvas);
+    EXPECT_EQ(engine::Canvas::RootCanvasOf(element), &innerCanvas);
+    EXPECT_EQ(engine::Canvas::RootCanvasOf(outer), nullptr);
 }
 
 TEST_F(LayoutTest, RectTransformPlacesInItsParent)
