@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <utility>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -166,12 +168,32 @@ Camera::~Camera() { std::erase(Existing(), this); }
 
 Camera* Camera::Main()
 {
-    for (Camera* camera : LiveCameras()) {
-        if (camera->gameObject().CompareTag("MainCamera")) {
-            return camera;
+    // The first tagged camera in LiveCameras' order, found without building and sorting the list
+    // (this is asked for several times a frame).
+    SceneManager* scenes = SceneManager::Current();
+    if (!scenes) {
+        return nullptr;
+    }
+    const std::vector<Scene*> loaded = scenes->LoadedScenes();
+    Camera* main = nullptr;
+    std::pair<std::size_t, std::uint64_t> mainKey;
+    for (Camera* camera : Existing()) {
+        if (!camera->IsAttached() || camera->IsDestroyRequested() || !camera->gameObject().CompareTag("MainCamera") ||
+            !camera->IsActiveAndEnabled()) {
+            continue;
+        }
+        const auto at = std::find(loaded.begin(), loaded.end(), &camera->gameObject().GetScene());
+        if (at == loaded.end()) {
+            continue;
+        }
+        const std::pair<std::size_t, std::uint64_t> key{static_cast<std::size_t>(at - loaded.begin()),
+                                                        camera->CreationIndex()};
+        if (!main || key < mainKey) {
+            main = camera;
+            mainKey = key;
         }
     }
-    return nullptr;
+    return main;
 }
 
 std::vector<Camera*> Camera::AllCameras()

@@ -6,6 +6,7 @@
 #include "engine/render/Screen.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/SceneManager.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -127,6 +128,20 @@ TEST_F(CameraTest, MainIsTheFirstEnabledCameraTaggedMainCamera)
     second.gameObject().SetActive(false);
     EXPECT_EQ(Camera::Main(), nullptr);
     (void)untagged;
+}
+
+// Scenes count in load order before the cameras' creation order.
+TEST_F(CameraTest, MainIsSearchedSceneBySceneInLoadOrder)
+{
+    engine::Scene& later = context.CreateScene("Later");
+    engine::GameObject& early = later.CreateObject("Camera");
+    early.SetTag("MainCamera");
+    Camera& inLater = early.AddComponent<Camera>();
+    Camera& inFirst = MakeCamera({0, 0, 0});
+    inFirst.gameObject().SetTag("MainCamera");
+    EXPECT_EQ(Camera::Main(), &inFirst);
+    engine::Destroy(inFirst);
+    EXPECT_EQ(Camera::Main(), &inLater);
 }
 
 TEST_F(CameraTest, CamerasRenderInDepthOrder)
