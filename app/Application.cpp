@@ -315,6 +315,10 @@ int Application::Run()
     // Graphics: a window or an offscreen surface; headless runs have none.
     std::unique_ptr<engine::SdlPlatform> platform;
     std::unique_ptr<engine::Renderer> renderer;
+    if (_options.mode == RunMode::Headless && engine::Browser::kBackgroundThreads) {
+        // The game scene's pointer sprite is drawn on another thread while the run starts.
+        PEL::Presenter::PrepareFingerSprite();
+    }
     if (_options.mode != RunMode::Headless) {
         // The UI font's files open, and the pointer's finger, the lava's and the stone's textures
         // and the reload icon are drawn, on other threads while the window opens (a headless run draws no text and opens the font
