@@ -122,6 +122,8 @@ private:
     /// Copies the camera's background texture into its bound target when it can stand for the
     /// clear colour (Camera::backgroundTexture); false when the colour must be cleared instead.
     bool CopyBackground(const Camera& camera, bool linear);
+    /// The camera being rendered draws upside down (a target in the screen's layout).
+    bool _flipRows = false;
     void DrawMeshItem(const DrawItem& item, const glm::mat4& viewProjection);
     /// The mesh program for `lit` in the current pass, its pass uniforms set and in use; nullptr
     /// if it cannot be built.
