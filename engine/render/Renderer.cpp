@@ -417,6 +417,9 @@ bool Renderer::CopyBackground(const Camera& camera, bool linear)
     // Same size, no filtering. An image in the screen's layout holds its rows from the top: the
     // copy turns it over, which Mesa, whose window is stored top row first, does as a plain memory
     // copy (same byte order, no turn left), far cheaper than shading every pixel again.
+    // The depth is cleared first: a browser's canvas is cleared lazily at the first clear or draw
+    // of a frame, and a copy made before that would be wiped by it.
+    glClear(GL_DEPTH_BUFFER_BIT);
     GLint target = 0;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, gpu.framebuffer);
@@ -452,9 +455,9 @@ void Renderer::RenderCamera(Camera& camera)
     // In linear colour space a render texture keeps linear light; the screen gets sRGB.
     const bool linear = RenderSettings::ActiveColorSpace() == ColorSpace::Linear;
     const bool linearTarget = linear && camera.targetTexture;
-    if (camera.clearFlags == Camera::ClearFlags::SolidColor && CopyBackground(camera, linear)) {
-        glClear(GL_DEPTH_BUFFER_BIT);
-    } else if (camera.clearFlags == Camera::ClearFlags::SolidColor) {
+    // A copied background comes with the depth cleared.
+    const bool copied = camera.clearFlags == Camera::ClearFlags::SolidColor && CopyBackground(camera, linear);
+    if (!copied && camera.clearFlags == Camera::ClearFlags::SolidColor) {
         glm::vec4 c = camera.backgroundColor;
         if (linearTarget) {
             c = {GammaToLinearSpace(c.r), GammaToLinearSpace(c.g), GammaToLinearSpace(c.b), c.a};

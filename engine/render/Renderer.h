@@ -120,7 +120,8 @@ private:
     struct DrawItem;
     bool EnsureTarget(const RenderTexture& target, std::string* error);
     /// Copies the camera's background texture into its bound target when it can stand for the
-    /// clear colour (Camera::backgroundTexture); false when the colour must be cleared instead.
+    /// clear colour (Camera::backgroundTexture), the depth buffer cleared with it; false (nothing
+    /// cleared) when the colour must be cleared instead.
     bool CopyBackground(const Camera& camera, bool linear);
     /// The camera being rendered draws upside down (a target in the screen's layout).
     bool _flipRows = false;
