@@ -27,14 +27,14 @@ namespace game {
 StageListOffer RegisterGameScenes(engine::SceneManager& scenes, const std::filesystem::path& stageFolder)
 {
     const std::filesystem::path folder = stageFolder.empty() ? PEL::Data::DefaultStageFolder() : stageFolder;
+    // The stage files are read once per run: every later load of the game scene (each stage,
+    // each retry) builds from the same parsed list. A list checked at start-up is taken as it is.
     auto offered = std::make_shared<std::optional<PEL::Data::StageList>>();
     RegisterGameScene(scenes, [folder, offered] {
-        if (offered->has_value()) {
-            PEL::Data::StageList list = std::move(**offered);
-            offered->reset();
-            return list;
+        if (!offered->has_value()) {
+            *offered = PEL::Data::LoadStageFolder(folder);
         }
-        return PEL::Data::LoadStageFolder(folder);
+        return **offered;
     });
     Boot::RegisterBootScene(scenes);
     PEL::RegisterDrawSandbox(scenes);

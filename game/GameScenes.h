@@ -16,13 +16,13 @@ class SceneManager;
 
 namespace game {
 
-/// Hands the game scene a stage list for its next build in place of a read of the folder (the
+/// Hands the game scene the stage list it builds from in place of a read of the folder (the
 /// start's check of that folder, read a moment before).
 using StageListOffer = std::function<void(PEL::Data::StageList)>;
 
 /// Registers every scene of the game with its builder. The game scene reads its stages from
-/// `stageFolder` (empty: the game's content/stages) each time it is built, unless it was offered
-/// a list for that build.
+/// `stageFolder` (empty: the game's content/stages) once, at its first build, unless it was
+/// offered a list; every later build uses the same list.
 StageListOffer RegisterGameScenes(engine::SceneManager& scenes, const std::filesystem::path& stageFolder = {});
 
 /// What a replay asks of the game before its first scene loads: the stored stage number, then
