@@ -295,10 +295,11 @@ void SceneManager::DestroyPass(std::vector<GameObject*> objects, std::vector<Com
     });
 
     // 2. Hooks: per object, every component's OnDisable, then every component's OnDestroy.
-    auto retire = [](Component& component) {
+    auto retire = [this](Component& component) {
         component._destroyRequested = true;
         if (component._enableHookActive) {
             component._enableHookActive = false;
+            ++_liveVersion;
             component.OnDisable();
         }
     };
@@ -444,6 +445,7 @@ void SceneManager::Awaken(Component& component)
     }
     if (component._enabled && !component._enableHookActive && !component._destroyRequested && object.ActiveInHierarchy()) {
         component._enableHookActive = true;
+        ++_liveVersion;
         component.OnEnable();
         if (!component._firstFrameDone && !component._firstFrameQueued) {
             component._firstFrameQueued = true;
@@ -456,6 +458,7 @@ void SceneManager::Sleep(Component& component)
 {
     if (component._enableHookActive) {
         component._enableHookActive = false;
+        ++_liveVersion;
         component.OnDisable();
     }
 }
@@ -528,40 +531,73 @@ void SceneManager::RunFirstFrameHooks()
             continue;
         }
         component->_firstFrameDone = true;
+        ++_liveVersion;
         component->OnFirstFrame();
     }
 }
 
 void SceneManager::ForEachLiveComponent(void (Component::*hook)(), std::uint8_t absent)
 {
+    auto live = [absent](const Component* component) {
+        return component->_firstFrameDone && component->_enableHookActive && (component->_absentHooks & absent) == 0;
+    };
+    if (_snapshotDepth > 0) {
+        // A walk inside another (a hook that makes the engine walk again) takes a snapshot.
+        std::vector<Component*>& walk = Snapshot();
+        ++_snapshotDepth;
+        // Destroys are deferred to the end of the frame, so every pointer of the walk stays valid.
+        for (std::size_t i = 0; i < walk.size(); ++i) {
+            if (live(walk[i])) {
+                (walk[i]->*hook)();
+            }
+        }
+        --_snapshotDepth;
+        return;
+    }
     // A top-level walk goes over the hook's list, made again only after the scenes' components
-    // changed; a walk inside another (a hook that makes the engine walk again) takes a snapshot.
-    std::vector<Component*>* list = nullptr;
-    if (_snapshotDepth == 0) {
-        const std::size_t slot = absent == Component::kNoUpdate ? 0 : absent == Component::kNoLateUpdate ? 1 : 2;
-        HookList& hooks = _hookLists[slot];
-        if (hooks.version != _componentsVersion) {
-            hooks.version = _componentsVersion;
-            hooks.components.clear();
-            for (const auto& scene : _scenes) {
-                for (Component* component : scene->_components) {
-                    if ((component->_absentHooks & absent) == 0) {
-                        hooks.components.push_back(component);
-                    }
+    // changed, and of it only the components live, listed again only after one woke or slept.
+    const std::size_t slot = absent == Component::kNoUpdate ? 0 : absent == Component::kNoLateUpdate ? 1 : 2;
+    HookList& hooks = _hookLists[slot];
+    if (hooks.version != _componentsVersion) {
+        hooks.version = _componentsVersion;
+        hooks.liveVersion = ~std::uint64_t{0};
+        hooks.components.clear();
+        for (const auto& scene : _scenes) {
+            for (Component* component : scene->_components) {
+                if ((component->_absentHooks & absent) == 0) {
+                    hooks.components.push_back(component);
                 }
             }
         }
-        list = &hooks.components;
-    } else {
-        list = &Snapshot();
     }
-    std::vector<Component*>& walk = *list;
+    if (hooks.liveVersion != _liveVersion) {
+        hooks.liveVersion = _liveVersion;
+        hooks.live.clear();
+        for (std::size_t i = 0; i < hooks.components.size(); ++i) {
+            if (live(hooks.components[i])) {
+                hooks.live.emplace_back(hooks.components[i], i);
+            }
+        }
+    }
     ++_snapshotDepth;
     // Destroys are deferred to the end of the frame, so every pointer of the walk stays valid.
-    for (std::size_t i = 0; i < walk.size(); ++i) {
-        Component* component = walk[i];
-        if (component->_firstFrameDone && component->_enableHookActive && (component->_absentHooks & absent) == 0) {
+    // Should a hook wake or put to sleep a component, the walk goes on over the whole list from
+    // there, each component as it is when reached.
+    const std::uint64_t version = _liveVersion;
+    std::size_t rest = hooks.components.size();
+    for (std::size_t i = 0; i < hooks.live.size(); ++i) {
+        const auto [component, place] = hooks.live[i];
+        if (live(component)) {
             (component->*hook)();
+        }
+        if (_liveVersion != version) {
+            rest = place + 1;
+            break;
+        }
+    }
+    for (std::size_t i = rest; i < hooks.components.size(); ++i) {
+        if (live(hooks.components[i])) {
+            (hooks.components[i]->*hook)();
         }
     }
     --_snapshotDepth;

@@ -211,7 +211,15 @@ private:
     struct HookList {
         std::uint64_t version = ~std::uint64_t{0};
         std::vector<Component*> components;
+        /// Of those, the ones live (first frame done, enabled and active) as of _liveVersion
+        /// `liveVersion`: each with its place in `components`, where a walk goes on should a
+        /// hook wake or put to sleep a component on the way.
+        std::uint64_t liveVersion = ~std::uint64_t{0};
+        std::vector<std::pair<Component*, std::size_t>> live;
     };
+    /// Bumped whenever a component becomes live or stops being so (enabled, disabled, its first
+    /// frame done).
+    std::uint64_t _liveVersion = 0;
     std::array<HookList, 3> _hookLists;
     int _snapshotDepth = 0;
 

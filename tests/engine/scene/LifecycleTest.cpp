@@ -112,6 +112,32 @@ TEST_F(LifecycleTest, DestroyDuringTheWalkTakesEffectAtFrameEnd)
     EXPECT_EQ(victim.Get(), nullptr);
 }
 
+TEST_F(LifecycleTest, EnableAndDisableDuringTheWalkAffectLaterComponentsThisFrame)
+{
+    engine::Scene& scene = context.CreateScene();
+    auto& toggler = scene.CreateObject("toggler").AddComponent<Probe>(calls, "T");
+    auto& sleeper = scene.CreateObject("sleeper").AddComponent<Probe>(calls, "S");
+    auto& waker = scene.CreateObject("waker").AddComponent<Probe>(calls, "W");
+    context.Step(1);
+    waker.SetEnabled(false);
+    context.Step(1);
+    bool toggled = false;
+    toggler.onUpdate = [&](Probe&) {
+        if (!toggled) {
+            toggled = true;
+            sleeper.SetEnabled(false);
+            waker.SetEnabled(true);
+        }
+    };
+    calls.Clear();
+    context.Step(2);
+    // The woken component has had its first frame: it gets the rest of this frame's walk, while
+    // the one put to sleep gets none of it.
+    EXPECT_EQ(calls.Calls(), (std::vector<std::string>{"T.OnUpdate", "S.OnDisable", "W.OnEnable", "W.OnUpdate",
+                                                       "T.OnLateUpdate", "W.OnLateUpdate", "T.OnUpdate",
+                                                       "W.OnUpdate", "T.OnLateUpdate", "W.OnLateUpdate"}));
+}
+
 TEST_F(LifecycleTest, HandleToDestroyedComponentReadsEmptyAndSlotReuseDoesNotRevive)
 {
     engine::Scene& scene = context.CreateScene();
