@@ -13,7 +13,13 @@ void BackdropImage::OnLateUpdate()
 {
     engine::Camera* main = engine::Camera::Main();
     engine::Camera* own = gameObject().GetComponent<engine::Camera>();
-    if (!engine::Renderer::Current() || !main || !own || main == own || _failed) {
+    engine::Renderer* renderer = engine::Renderer::Current();
+    if (!renderer || !main || !own || main == own || _failed) {
+        return;
+    }
+    // The game's first frame draws the backdrop in place: making the image (its target and the
+    // driver's first draws into it) would hold that frame back by more than the image saves.
+    if (renderer->FramesDrawn() == 0) {
         return;
     }
     const int width = engine::Screen::Width();

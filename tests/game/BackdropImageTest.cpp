@@ -26,7 +26,7 @@ protected:
 
 // The frame started from the backdrop's image is the frame that draws the sky and the ridges in
 // place, pixel for pixel, also once the camera moved (the image is drawn again then, and only
-// then).
+// then); the game's first frame draws them in place.
 TEST_F(BackdropImageTest, TheImageShowsWhatDrawingTheBackdropInPlaceShows)
 {
     engine::Camera& main = AddCamera({0, 0, 0, 1});
@@ -35,6 +35,13 @@ TEST_F(BackdropImageTest, TheImageShowsWhatDrawingTheBackdropInPlaceShows)
     ASSERT_NE(holder, nullptr);
     const game::BackdropImage* image = holder->GetComponent<game::BackdropImage>();
     ASSERT_NE(image, nullptr);
+
+    // Until a first frame has been drawn the backdrop is drawn in place: making the image then
+    // would hold the game's first frame back.
+    context.Step(3);
+    EXPECT_EQ(image->Draws(), 0);
+    EXPECT_EQ(main.backgroundTexture, nullptr);
+    renderer->Render();
 
     const glm::vec3 placements[] = {{0, 0, -10}, {0.8f, 1.5f, -12}};
     int expectedDraws = 0;
