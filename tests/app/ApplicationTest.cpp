@@ -167,7 +167,13 @@ TEST_F(ApplicationTest, AStartThatCannotBeHadStopsAtOnceWithOneLine)
     const std::string file = Write("a-file", "x");
     const std::string data = (folder / "data").string();
     using Env = test::ChildProgram::Environment;
-    const Env noDisplay{{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}, {"SDL_VIDEODRIVER", std::nullopt}};
+    // A session bus that is not there: with none named, SDL's D-Bus start forks dbus-launch from
+    // a game whose threads are already making pictures, and under the sanitizers such a child
+    // can hang in their allocator's lock.
+    const Env noDisplay{{"DISPLAY", std::nullopt},
+                        {"WAYLAND_DISPLAY", std::nullopt},
+                        {"SDL_VIDEODRIVER", std::nullopt},
+                        {"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (folder / "no-session-bus").string()}};
     Env unreachable = noDisplay;
     unreachable["DISPLAY"] = ":65000";
     const struct {
