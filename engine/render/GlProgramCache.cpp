@@ -2,6 +2,9 @@
 
 #include <GLES3/gl3.h>
 #include <unistd.h>
+#if defined(__linux__)
+#include <sched.h>
+#endif
 
 #include <array>
 #include <cstdio>
@@ -41,6 +44,21 @@ std::string GlText(GLenum name)
     return text ? text : "";
 }
 
+/// The number of cores this thread may run on. Mesa's llvmpipe makes it part of its binaries'
+/// identity (the same program built under `taskset -c 0` and under two cores is refused by the
+/// other), while the GL strings stay the same.
+std::string CoresSeen()
+{
+#if defined(__linux__)
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) {
+        return std::to_string(CPU_COUNT(&set));
+    }
+#endif
+    return "?";
+}
+
 /// The file's header, as written: magic, format, size, checksum of the bytes.
 struct Header {
     std::array<char, 8> magic;
@@ -54,7 +72,7 @@ struct Header {
 GlProgramCache::GlProgramCache(std::filesystem::path folder)
     : _folder(std::move(folder)),
       _driver(GlText(GL_VENDOR) + "\n" + GlText(GL_RENDERER) + "\n" + GlText(GL_VERSION) + "\n" +
-              GlText(GL_SHADING_LANGUAGE_VERSION))
+              GlText(GL_SHADING_LANGUAGE_VERSION) + "\ncores " + CoresSeen())
 {
 }
 

@@ -10,7 +10,9 @@ namespace engine {
 
 /// Linked programs kept between runs as the driver's own binaries, so that a later start skips the
 /// GLSL compiler (on Mesa its first use in a process costs about 4 ms). A binary is found by a key
-/// made of the sources and the driver's name and version. A file that is damaged, truncated or
+/// made of the sources, the driver's name and version, and the number of cores the process may use
+/// (llvmpipe's binaries depend on it: one stored by a run on other cores would be refused at every
+/// start that alternates with it, and written over each time). A file that is damaged, truncated or
 /// refused by the driver is never trusted: the program is built from source and written again.
 /// Needs a current context.
 class GlProgramCache {

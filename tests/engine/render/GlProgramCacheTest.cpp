@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sched.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -105,6 +106,35 @@ TEST_F(GlProgramCacheTest, ADamagedFileIsRebuiltFromSourceAndWrittenAgain)
         engine::GlProgramCache repaired(folder);
         EXPECT_TRUE(Build(repaired)) << "the rebuilt program was not stored again";
     }
+}
+
+// llvmpipe's binaries depend on how many cores the process may use: runs pinned to other cores
+// keep programs of their own instead of each refusing, rebuilding and overwriting the other's.
+TEST_F(GlProgramCacheTest, RunsOnAnotherNumberOfCoresKeepTheirOwnPrograms)
+{
+    cpu_set_t all;
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    if (CPU_COUNT(&all) < 2) {
+        GTEST_SKIP() << "needs two cores to choose from";
+    }
+    engine::GlProgramCache wide(folder);
+    EXPECT_FALSE(Build(wide));
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (CPU_ISSET(cpu, &all)) {
+            CPU_SET(cpu, &one);
+            break;
+        }
+    }
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    engine::GlProgramCache narrow(folder);
+    const bool narrowFromCache = Build(narrow);
+    ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
+    EXPECT_FALSE(narrowFromCache) << "a program stored on more cores was offered to a run on one";
+    EXPECT_EQ(Files().size(), 2u);
+    engine::GlProgramCache wideAgain(folder);
+    EXPECT_TRUE(Build(wideAgain)) << "the first run's program was written over";
 }
 
 TEST_F(GlProgramCacheTest, AFolderThatCannotBeWrittenOnlyCostsTheCompile)
