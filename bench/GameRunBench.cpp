@@ -11,9 +11,10 @@
 //     offscreen: a finished 300-point stroke, then frames of play; prints the main thread's CPU
 //     time per frame (the GPU's work runs on llvmpipe's threads and is not counted), its p99,
 //     the draw calls, and the slowest frame among those in which the store saved.
-//   game_run_bench stage-frames --scene Game [--stage K] [--data-dir DIR]
+//   game_run_bench stage-frames --scene Game [--stage K] [--data-dir DIR] [--frames-out FILE]
 //     offscreen at 1080x1920: one shipped stage (default 2) with its clear stroke; prints the wall
-//     time of each frame from the stroke's start to the end of play: median, p99, max.
+//     time of each frame from the stroke's start to the end of play: median, p99, max (and writes
+//     each frame's wall and main-thread CPU milliseconds to FILE, to see what a slow one does).
 //   game_run_bench store-consent --data-dir DIR
 //     stores a consent answer (tracking approved, dialog shown), as a second start finds it.
 //
@@ -189,11 +190,13 @@ struct Args {
     /// With the game scene: play only this shipped stage, again and again, as its stage file
     /// sets up the drawer (0: the stages from the second on, in turn, with a round tube).
     int stage = 0;
+    /// stage-frames: also write every measured frame here, one line each (wall ms, main-thread CPU ms).
+    std::string framesOut;
 };
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: game_run_bench stages|frames|stage-frames --scene NAME [--stages N] [--stage K] [--data-dir DIR]\n"
+    std::fprintf(stderr, "usage: game_run_bench stages|frames|stage-frames --scene NAME [--stages N] [--stage K] [--data-dir DIR] [--frames-out FILE]\n"
                          "       game_run_bench store-consent --data-dir DIR\n");
     return 2;
 }
@@ -380,21 +383,36 @@ int StageFrames(const Args& args)
 
     using Clock = std::chrono::steady_clock;
     std::vector<double> frameMs;
+    std::vector<double> cpuMs;
     std::int64_t frame = 0;
     Clock::time_point last;
+    double lastCpu = 0.0;
     app::Application application(options);
     application.SetFrameObserver([&](engine::Engine&) {
         const Clock::time_point now = Clock::now();
+        const double cpu = ThreadCpuSeconds();
         ++frame;
         if (frame >= kStrokeStart && frame < kStageFrames - kResultFrames) {
             frameMs.push_back(std::chrono::duration<double, std::milli>(now - last).count());
+            cpuMs.push_back((cpu - lastCpu) * 1000.0);
         }
         last = now;
+        lastCpu = cpu;
     });
     const int status = application.Run();
     if (status != 0 || frameMs.empty()) {
         std::fprintf(stderr, "game_run_bench: the offscreen stage ended early (status %d)\n", status);
         return 1;
+    }
+    if (!args.framesOut.empty()) {
+        std::ofstream out(args.framesOut);
+        for (std::size_t i = 0; i < frameMs.size(); ++i) {
+            out << frameMs[i] << ' ' << cpuMs[i] << '\n';
+        }
+        if (!out) {
+            std::fprintf(stderr, "game_run_bench: cannot write %s\n", args.framesOut.c_str());
+            return 1;
+        }
     }
     std::vector<double> sorted = frameMs;
     std::sort(sorted.begin(), sorted.end());
@@ -509,6 +527,8 @@ int main(int argc, char** argv)
             args.stages = std::atoi(argv[++i]);
         } else if (arg == "--stage") {
             args.stage = std::atoi(argv[++i]);
+        } else if (arg == "--frames-out") {
+            args.framesOut = argv[++i];
         } else {
             return Usage();
         }

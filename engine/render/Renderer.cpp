@@ -45,9 +45,9 @@ GlMeshCache* g_meshes = nullptr;
 std::vector<const RenderTexture*>* g_targets = nullptr;
 
 /// The slot of a mesh program variant.
-int MeshVariant(bool lit, bool linear, bool encodeOutput)
+int MeshVariant(bool lit, bool linear, bool encodeOutput, bool textured)
 {
-    return (lit ? 1 : 0) | (linear ? 2 : 0) | (encodeOutput ? 4 : 0);
+    return (lit ? 1 : 0) | (linear ? 2 : 0) | (encodeOutput ? 4 : 0) | (textured ? 8 : 0);
 }
 
 void ReleaseTexture(unsigned handle)
@@ -179,8 +179,10 @@ Renderer::Renderer(SdlPlatform* platform, std::filesystem::path programCache) : 
         }
     };
     for (const bool lit : {false, true}) {
-        build(_meshPrograms[MeshVariant(lit, false, false)], "mesh program", ShaderSources::Vertex(),
-              ShaderSources::MeshFragment(lit, false, false));
+        for (const bool textured : {false, true}) {
+            build(_meshPrograms[MeshVariant(lit, false, false, textured)], "mesh program", ShaderSources::Vertex(),
+                  ShaderSources::MeshFragment(lit, false, false, textured));
+        }
     }
     build(_quadPrograms[0], "quad program", ShaderSources::Vertex(), ShaderSources::QuadFragment(false));
     if (!_error.empty()) {
@@ -560,7 +562,7 @@ void Renderer::DrawMeshItem(const DrawItem& item, const glm::mat4& viewProjectio
     const glm::mat3 normalMatrix = std::abs(determinant) > 1e-12f ? glm::inverseTranspose(linear) : linear;
     const glm::mat4 mvp = viewProjection * model;
 
-    GlProgram* program = UseMeshProgram(material.lit);
+    GlProgram* program = UseMeshProgram(material.lit, material.texture != nullptr);
     if (!program) {
         return;
     }
@@ -599,12 +601,12 @@ GlProgram* Renderer::Program(std::unique_ptr<GlProgram>& slot, unsigned failedBi
     return slot.get();
 }
 
-GlProgram* Renderer::UseMeshProgram(bool lit)
+GlProgram* Renderer::UseMeshProgram(bool lit, bool textured)
 {
     const bool encode = _pass.linear && _pass.encodeOutput;
-    const int variant = MeshVariant(lit, _pass.linear, encode);
+    const int variant = MeshVariant(lit, _pass.linear, encode, textured);
     GlProgram* program = Program(_meshPrograms[variant], 1u << variant, "mesh program", ShaderSources::Vertex(),
-                                 ShaderSources::MeshFragment(lit, _pass.linear, encode));
+                                 ShaderSources::MeshFragment(lit, _pass.linear, encode, textured));
     if (!program) {
         return nullptr;
     }
@@ -623,7 +625,7 @@ GlProgram* Renderer::UseMeshProgram(bool lit)
 GlProgram* Renderer::QuadProgram(bool linearOutput)
 {
     const int index = linearOutput ? 1 : 0;
-    return Program(_quadPrograms[index], 1u << (8 + index), "quad program", ShaderSources::Vertex(),
+    return Program(_quadPrograms[index], 1u << (16 + index), "quad program", ShaderSources::Vertex(),
                    ShaderSources::QuadFragment(linearOutput));
 }
 

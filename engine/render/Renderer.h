@@ -126,7 +126,7 @@ private:
     void DrawMeshItem(const DrawItem& item, const glm::mat4& viewProjection);
     /// The mesh program for `lit` in the current pass, its pass uniforms set and in use; nullptr
     /// if it cannot be built.
-    GlProgram* UseMeshProgram(bool lit);
+    GlProgram* UseMeshProgram(bool lit, bool textured);
     /// The quad program for `linearOutput`; nullptr if it cannot be built.
     GlProgram* QuadProgram(bool linearOutput);
     /// Draws the batched quads with `program`, or drops them without one.
@@ -149,7 +149,7 @@ private:
     /// Mesh programs by variant (MeshVariant), quad programs by linear output; each is built
     /// when first needed (the gamma-space ones at start, with the compiler then released).
     std::unique_ptr<GlProgramCache> _programCache;
-    std::array<std::unique_ptr<GlProgram>, 8> _meshPrograms;
+    std::array<std::unique_ptr<GlProgram>, 16> _meshPrograms;
     std::array<std::unique_ptr<GlProgram>, 2> _quadPrograms;
     /// Variants whose build failed (logged once; their draws are skipped).
     unsigned _failedPrograms = 0;
@@ -164,7 +164,7 @@ private:
     };
     PassUniforms _pass;
     std::uint64_t _passNumber = 0;
-    std::array<std::uint64_t, 8> _meshProgramPass{};
+    std::array<std::uint64_t, 16> _meshProgramPass{};
     std::vector<const RenderTexture*> _targets;
     std::vector<std::pair<int, OverlayProvider>> _overlays;
     bool _keepLastFrame = false;

@@ -13,13 +13,20 @@ layout(location = 1) in vec4 aData;
 layout(location = 2) in vec2 aUv;
 uniform mat4 uModelViewProjection;
 uniform mat3 uNormalMatrix;
-// Quads pass their colour on; meshes turn their normal into the world.
+// The direction the light travels, unit length, world space.
+uniform vec3 uLightDirection;
+// Quads pass their colour on; meshes pass how squarely their front faces the light (a cosine,
+// negative when it faces away). Worked out per vertex, not per pixel: it is the same on a flat
+// face, and a software rasterizer pays for every instruction of the fragment stage per pixel.
 uniform bool uPassData;
 out vec4 vData;
 out vec2 vUv;
 void main()
 {
-    vData = uPassData ? aData : vec4(uNormalMatrix * aData.xyz, 0.0);
+    vec3 normal = uNormalMatrix * aData.xyz;
+    float len = length(normal);
+    float facing = len > 1e-6 ? dot(normal / len, -uLightDirection) : 0.0;
+    vData = uPassData ? aData : vec4(facing, 0.0, 0.0, 0.0);
     vUv = aUv;
     gl_Position = uModelViewProjection * vec4(aPosition, 1.0);
 }
@@ -38,15 +45,14 @@ std::string Header(std::initializer_list<std::pair<const char*, bool>> options)
 }
 } // namespace
 
-std::string ShaderSources::MeshFragment(bool lit, bool linear, bool encodeOutput)
+std::string ShaderSources::MeshFragment(bool lit, bool linear, bool encodeOutput, bool textured)
 {
-    return Header({{"LIT", lit}, {"LINEAR", linear}, {"ENCODE_OUTPUT", encodeOutput}}) + R"(precision highp float;
+    return Header({{"LIT", lit}, {"LINEAR", linear}, {"ENCODE_OUTPUT", encodeOutput}, {"TEXTURED", textured}}) +
+           R"(precision highp float;
 in vec4 vData;
 in vec2 vUv;
 uniform vec4 uColor;
 uniform sampler2D uTexture;
-// The direction the light travels, unit length, world space.
-uniform vec3 uLightDirection;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
 out vec4 outColor;
@@ -73,23 +79,20 @@ float ReadsAllInputs()
 }
 void main()
 {
+#if TEXTURED
     vec4 texel = texture(uTexture, vUv);
+#else
+    // An untextured material samples nothing: a texture read is the dearest step of a pixel on
+    // a software rasterizer, and white would not change the colour.
+    vec4 texel = vec4(1.0);
+#endif
     vec4 color = uColor * texel;
 #if LINEAR
     color.rgb = ToLinear(uColor.rgb) * ToLinear(texel.rgb);
 #endif
 #if LIT
-    float diffuse = 0.0;
-    vec3 normal = vData.xyz;
-    float len = length(normal);
-    if (len > 1e-6) {
-        vec3 n = normal / len;
-        // Double-sided surfaces are lit from the side seen.
-        if (!gl_FrontFacing) {
-            n = -n;
-        }
-        diffuse = max(dot(n, -uLightDirection), 0.0);
-    }
+    // Double-sided surfaces are lit from the side seen.
+    float diffuse = max(gl_FrontFacing ? vData.x : -vData.x, 0.0);
     color.rgb *= uAmbient + uLightColor * diffuse;
 #endif
 #if LINEAR && ENCODE_OUTPUT

@@ -18,16 +18,17 @@ namespace engine {
 /// vertex routine for each vertex stage and layout and a triangle-setup routine for each set of
 /// fragment inputs (2 to 2.5 ms each on the first frame), and this way one of each serves all.
 struct ShaderSources {
-    /// Meshes: colour x texture, Lambert from one directional light plus ambient (`lit`) or
-    /// unlit; `linear` decodes to linear light first and `encodeOutput` encodes the result
-    /// back to sRGB (the screen; a render texture keeps linear values).
-    static std::string MeshFragment(bool lit, bool linear, bool encodeOutput);
+    /// Meshes: colour x texture (`textured`; without it the colour alone), Lambert from one
+    /// directional light plus ambient (`lit`) or unlit; `linear` decodes to linear light first
+    /// and `encodeOutput` encodes the result back to sRGB (the screen; a render texture keeps
+    /// linear values).
+    static std::string MeshFragment(bool lit, bool linear, bool encodeOutput, bool textured);
     /// Sprites and the 2D overlay: per-vertex colour x texture, stored as linear light with
     /// `linearOutput` (a render texture in linear colour space).
     static std::string QuadFragment(bool linearOutput);
     /// The vertex stage of every program: `uModelViewProjection` places the position; with
     /// `uPassData` (quads) the vec4 attribute is passed on as it is, without it (meshes) it is a
-    /// normal turned by `uNormalMatrix`.
+    /// normal turned by `uNormalMatrix`, and its cosine to `uLightDirection` is passed on.
     static const char* Vertex();
 };
 

@@ -35,7 +35,7 @@ protected:
     {
         engine::GlProgram program;
         std::string error;
-        const std::string fragment = engine::ShaderSources::MeshFragment(true, false, false);
+        const std::string fragment = engine::ShaderSources::MeshFragment(true, false, false, true);
         EXPECT_TRUE(program.Build("mesh program", engine::ShaderSources::Vertex(), fragment.c_str(), error, &cache))
             << error;
         EXPECT_NE(program.Id(), 0u);
