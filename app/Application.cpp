@@ -319,12 +319,19 @@ int Application::Run()
         // The game scene's pointer sprite is drawn on another thread while the run starts.
         PEL::Presenter::PrepareFingerSprite();
     }
+    // What the game can rebuild (compiled shaders, the glyphs of the first frame) is kept with a
+    // given data folder (tests and benchmarks stay inside theirs), otherwise in the user's cache
+    // folder.
+    const std::filesystem::path cacheDir =
+        _options.dataDir.empty() ? engine::DefaultCacheDir() : std::filesystem::path(_options.dataDir) / "cache";
+    const std::filesystem::path glyphList = cacheDir.empty() ? std::filesystem::path() : cacheDir / "glyphs.txt";
     if (_options.mode != RunMode::Headless) {
         // The UI font's files open, and the pointer's finger, the lava's and the stone's textures
         // and the reload icon are drawn, on other threads while the window opens (a headless run draws no text and opens the font
-        // only if something measures text).
+        // only if something measures text). The font's thread also draws the glyphs the last
+        // run's first frame showed.
         if (engine::Browser::kBackgroundThreads) {
-            engine::Font::PreloadDefault();
+            engine::Font::PreloadDefault(glyphList);
             PEL::Presenter::PrepareFingerSprite();
             PEL::Presenter::PrepareLavaTextures();
             PEL::Presenter::PrepareReloadIcon();
@@ -346,10 +353,7 @@ int Application::Run()
                                ": " + error + (_options.mode == RunMode::Window ? " (try --offscreen or --headless)" : ""));
         }
         platform->Attach(engine);
-        // Compiled shaders are kept with a given data folder (tests and benchmarks stay inside
-        // theirs), otherwise in the user's cache folder.
-        std::filesystem::path shaderCache =
-            _options.dataDir.empty() ? engine::DefaultCacheDir() : std::filesystem::path(_options.dataDir) / "cache";
+        std::filesystem::path shaderCache = cacheDir;
         if (engine::Browser::kInBrowser) {
             // WebGL keeps no program binaries; the browser caches compiled shaders itself.
             shaderCache.clear();
@@ -527,6 +531,7 @@ int Application::Run()
     };
     std::string upcoming = activeName();
     std::string shown;
+    bool glyphListKept = false;
     auto afterFrame = [&] {
         if (!upcoming.empty() && upcoming != shown) {
             shown = upcoming;
@@ -535,6 +540,14 @@ int Application::Run()
             }
         }
         upcoming = activeName();
+        if (renderer && !glyphListKept && renderer->FramesDrawn() > 0) {
+            // The glyphs of the first drawn frame, for the next start's font thread.
+            glyphListKept = true;
+            if (engine::Font* font = engine::Font::DefaultIfOpen(); font && !glyphList.empty() &&
+                engine::Browser::kBackgroundThreads && !font->WriteGlyphList(glyphList)) {
+                engine::Log::Debug("UI text: the first frame's glyphs could not be kept in " + glyphList.string());
+            }
+        }
         // The sound device opens, and the clips are made, once a frame has been drawn: before that
         // neither competes with the start for the cores (making the clips costs about 100 ms of
         // CPU). A start that finds the stored consent answer draws the game's frame first, since

@@ -4,9 +4,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <future>
+#include <sstream>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include <ft2build.h>
@@ -19,6 +22,8 @@ namespace engine {
 namespace {
 
 constexpr int kMaxPixelSize = 512;
+/// Glyphs a glyph list holds at most (the game's first frame asks for about 50).
+constexpr std::size_t kMaxListedGlyphs = 512;
 
 /// Box metric of text drawn without a font file, in em.
 constexpr float kFallbackNarrowAdvance = 0.6f;
@@ -51,6 +56,22 @@ std::string JoinPaths(const std::vector<std::string>& paths)
     return out.empty() ? "no paths" : out;
 }
 
+std::uint64_t GlyphKey(char32_t codepoint, int pixelSize, FontStyle style)
+{
+    return (static_cast<std::uint64_t>(style == FontStyle::Bold) << 62) | (static_cast<std::uint64_t>(pixelSize) << 32) |
+           static_cast<std::uint64_t>(codepoint);
+}
+
+/// A glyph as FreeType draws it, before it has a place in the atlas: its metrics, and when it
+/// has ink, its coverage (rows from the top, one byte a pixel).
+struct RasterGlyph {
+    GlyphInfo info;
+    int width = 0;
+    int rows = 0;
+    glm::vec2 bearing{0.0f};
+    std::vector<std::uint8_t> coverage;
+};
+
 } // namespace
 
 struct Font::Impl {
@@ -67,6 +88,13 @@ struct Font::Impl {
     std::unordered_map<std::uint64_t, GlyphInfo> glyphs;
     std::unordered_map<std::uint64_t, FontMetrics> metrics;
     std::uint64_t glyphGeneration = 0;
+    /// The glyphs drawn ahead from an earlier run's list, in its order, and those asked for
+    /// since (in order, at most kMaxListedGlyphs; not recorded while drawing ahead).
+    std::vector<std::uint64_t> listed;
+    std::vector<std::uint64_t> asked;
+    std::unordered_set<std::uint64_t> askedSet;
+    bool recording = true;
+    GlyphStats stats;
     /// Opened on another thread: what it would have logged, said later on the main thread.
     bool holdLog = false;
     std::vector<std::pair<LogLevel, std::string>> heldLog;
@@ -114,6 +142,89 @@ struct Font::Impl {
             chain.push_back(static_cast<int>(faces.size()));
             faces.push_back({face, entry, 0});
         }
+    }
+
+    /// Draws one glyph with FreeType, not yet placed in the atlas.
+    RasterGlyph Rasterize(char32_t codepoint, int pixelSize, FontStyle style)
+    {
+        RasterGlyph raster;
+        GlyphInfo& info = raster.info;
+        const float em = static_cast<float>(pixelSize);
+        info.advance = em * (IsWideCharacter(codepoint) ? 1.0f : kFallbackNarrowAdvance);
+        if (regularChain.empty()) {
+            return raster;
+        }
+
+        // The face that draws the character: the bold chain for bold text, else (or when no bold
+        // file has it) the regular chain, emboldened for bold text.
+        int faceIndex = -1;
+        FT_UInt glyphIndex = 0;
+        bool embolden = false;
+        auto search = [&](const std::vector<int>& chain) {
+            for (int index : chain) {
+                const FT_UInt found = FT_Get_Char_Index(faces[static_cast<std::size_t>(index)].face, codepoint);
+                if (found != 0) {
+                    faceIndex = index;
+                    glyphIndex = found;
+                    return true;
+                }
+            }
+            return false;
+        };
+        if (style == FontStyle::Bold && search(boldChain)) {
+            info.present = true;
+        } else if (search(regularChain)) {
+            info.present = true;
+            embolden = style == FontStyle::Bold;
+        } else {
+            // The missing-glyph box of the first face.
+            faceIndex = regularChain.front();
+            glyphIndex = 0;
+            embolden = style == FontStyle::Bold;
+        }
+
+        Face& face = faces[static_cast<std::size_t>(faceIndex)];
+        info.face = faceIndex;
+        info.glyphIndex = glyphIndex;
+        if (!SetSize(face, pixelSize) || FT_Load_Glyph(face.face, glyphIndex, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) != 0) {
+            return raster;
+        }
+        FT_GlyphSlot slot = face.face->glyph;
+        if (embolden) {
+            FT_GlyphSlot_Embolden(slot);
+        }
+        info.advance = static_cast<float>(slot->advance.x) / 64.0f;
+        if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) {
+            return raster;
+        }
+        const FT_Bitmap& bitmap = slot->bitmap;
+        const int width = static_cast<int>(bitmap.width);
+        const int rows = static_cast<int>(bitmap.rows);
+        if (width <= 0 || rows <= 0 || !bitmap.buffer ||
+            (bitmap.pixel_mode != FT_PIXEL_MODE_GRAY && bitmap.pixel_mode != FT_PIXEL_MODE_MONO)) {
+            return raster;
+        }
+        // Coverage rows from the top, one byte a pixel, whatever the bitmap's flow and depth.
+        raster.coverage.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(rows));
+        const int pitch = bitmap.pitch;
+        const std::uint8_t* top = bitmap.buffer + (pitch < 0 ? static_cast<std::ptrdiff_t>(-pitch) * (rows - 1) : 0);
+        for (int r = 0; r < rows; ++r) {
+            const std::uint8_t* row = top + static_cast<std::ptrdiff_t>(r) * pitch;
+            for (int x = 0; x < width; ++x) {
+                std::uint8_t value = 0;
+                if (bitmap.pixel_mode == FT_PIXEL_MODE_GRAY) {
+                    const int levels = std::max(2, static_cast<int>(bitmap.num_grays));
+                    value = static_cast<std::uint8_t>(row[x] * 255 / (levels - 1));
+                } else {
+                    value = (row[x >> 3] & (0x80 >> (x & 7))) ? 255 : 0;
+                }
+                raster.coverage[static_cast<std::size_t>(r) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)] = value;
+            }
+        }
+        raster.width = width;
+        raster.rows = rows;
+        raster.bearing = {static_cast<float>(slot->bitmap_left), static_cast<float>(slot->bitmap_top)};
+        return raster;
     }
 
     bool SetSize(Face& face, int pixelSize)
@@ -164,26 +275,35 @@ std::unique_ptr<Font::Impl> OpenFaces(const std::vector<std::string>& regularPat
 struct Preload {
     std::vector<std::string> regularPaths;
     std::vector<std::string> boldPaths;
-    std::future<std::unique_ptr<Font::Impl>> faces;
+    std::future<std::shared_ptr<Font>> font;
 };
 Preload g_preload;
 
-/// The preloaded faces if they were opened from `regular` and `bold` (the preload is used up
-/// either way).
-std::unique_ptr<Font::Impl> TakePreload(const std::vector<std::string>& regular, const std::vector<std::string>& bold)
+/// Reads a glyph list: one glyph a line, "code point, pixel size, 1 for bold" (what
+/// Font::WriteGlyphList writes). Lines that do not read as a glyph are skipped; a missing file is
+/// an empty list.
+std::vector<std::uint64_t> ReadGlyphList(const std::filesystem::path& file)
 {
-    if (!g_preload.faces.valid()) {
-        return nullptr;
+    std::vector<std::uint64_t> keys;
+    std::ifstream in(file);
+    std::string line;
+    while (keys.size() < kMaxListedGlyphs && std::getline(in, line)) {
+        std::istringstream fields(line);
+        long long codepoint = -1;
+        int pixelSize = 0;
+        int bold = -1;
+        std::string rest;
+        if (!(fields >> codepoint >> pixelSize >> bold) || (fields >> rest) || codepoint < 0 || codepoint > 0x10FFFF ||
+            pixelSize < 1 || pixelSize > kMaxPixelSize || (bold != 0 && bold != 1)) {
+            continue;
+        }
+        const std::uint64_t key =
+            GlyphKey(static_cast<char32_t>(codepoint), pixelSize, bold == 1 ? FontStyle::Bold : FontStyle::Regular);
+        if (std::find(keys.begin(), keys.end(), key) == keys.end()) {
+            keys.push_back(key);
+        }
     }
-    std::unique_ptr<Font::Impl> impl = g_preload.faces.get();
-    if (g_preload.regularPaths != regular || g_preload.boldPaths != bold) {
-        return nullptr;
-    }
-    impl->holdLog = false;
-    for (auto& [level, text] : std::exchange(impl->heldLog, {})) {
-        Log::Write(level, text);
-    }
-    return impl;
+    return keys;
 }
 
 } // namespace
@@ -199,32 +319,99 @@ const std::shared_ptr<Font>& Font::Default()
     if (!g_defaultFont) {
         std::vector<std::string> regular = DefaultRegularPaths();
         std::vector<std::string> bold = DefaultBoldPaths();
-        if (auto impl = TakePreload(regular, bold)) {
-            g_defaultFont = std::shared_ptr<Font>(new Font(std::move(impl), kAtlasPageSize, kAtlasMaxPages));
-        } else {
+        if (g_preload.font.valid()) {
+            // The preload is used up either way; it serves if it opened the same files.
+            std::shared_ptr<Font> font = g_preload.font.get();
+            if (g_preload.regularPaths == regular && g_preload.boldPaths == bold) {
+                Impl& impl = *font->_impl;
+                impl.holdLog = false;
+                for (auto& [level, text] : std::exchange(impl.heldLog, {})) {
+                    Log::Write(level, text);
+                }
+                impl.recording = true;
+                g_defaultFont = std::move(font);
+            }
+        }
+        if (!g_defaultFont) {
             g_defaultFont = Load(regular, bold);
         }
     }
     return g_defaultFont;
 }
 
-void Font::PreloadDefault()
+void Font::PreloadDefault(std::filesystem::path glyphList)
 {
-    if (g_defaultFont || g_preload.faces.valid()) {
+    if (g_defaultFont || g_preload.font.valid()) {
         return;
     }
     g_preload.regularPaths = DefaultRegularPaths();
     g_preload.boldPaths = DefaultBoldPaths();
-    g_preload.faces = std::async(std::launch::async, [regular = g_preload.regularPaths, bold = g_preload.boldPaths] {
-        return OpenFaces(regular, bold, true);
+    g_preload.font = std::async(std::launch::async, [regular = g_preload.regularPaths, bold = g_preload.boldPaths,
+                                                     list = std::move(glyphList)] {
+        std::shared_ptr<Font> font(new Font(OpenFaces(regular, bold, true), kAtlasPageSize, kAtlasMaxPages));
+        if (!list.empty()) {
+            font->DrawAhead(ReadGlyphList(list));
+        }
+        return font;
     });
 }
+
+void Font::DrawAhead(const std::vector<std::uint64_t>& keys)
+{
+    Impl& impl = *_impl;
+    impl.recording = false;
+    for (const std::uint64_t key : keys) {
+        // One page at most: a full atlas would be wiped (and say so) on this thread.
+        if (_atlas.Pages().size() > 1) {
+            break;
+        }
+        const std::size_t before = impl.stats.rasterised;
+        Glyph(static_cast<char32_t>(key & 0xffffffffu), static_cast<int>((key >> 32) & 0x3fffffffu),
+              (key >> 62) != 0 ? FontStyle::Bold : FontStyle::Regular);
+        impl.listed.push_back(key);
+        impl.stats.drawnAhead += impl.stats.rasterised - before;
+    }
+}
+
+Font* Font::DefaultIfOpen() { return g_defaultFont.get(); }
+
+bool Font::WriteGlyphList(const std::filesystem::path& file)
+{
+    Impl& impl = *_impl;
+    impl.recording = false;
+    if (impl.asked.empty() || impl.asked == impl.listed) {
+        return true;
+    }
+    std::ostringstream text;
+    for (const std::uint64_t key : impl.asked) {
+        text << (key & 0xffffffffu) << ' ' << ((key >> 32) & 0x3fffffffu) << ' ' << (key >> 62) << '\n';
+    }
+    std::error_code error;
+    std::filesystem::create_directories(file.parent_path(), error);
+    const std::filesystem::path partial = file.string() + ".part";
+    {
+        std::ofstream out(partial, std::ios::trunc);
+        out << text.str();
+        if (!out.flush()) {
+            std::filesystem::remove(partial, error);
+            return false;
+        }
+    }
+    std::filesystem::rename(partial, file, error);
+    if (error) {
+        std::filesystem::remove(partial, error);
+        return false;
+    }
+    return true;
+}
+
+Font::GlyphStats Font::Stats() const { return _impl->stats; }
 
 void Font::SetDefaultPath(std::string path)
 {
     // A preload from the old paths is of no use now.
-    if (g_preload.faces.valid()) {
-        g_preload.faces.get();
+    if (g_preload.font.valid()) {
+        g_preload.font.get();
     }
     g_defaultPathOverride = std::move(path);
     g_defaultFont.reset();
@@ -290,95 +477,32 @@ GlyphInfo Font::Glyph(char32_t codepoint, int pixelSize, FontStyle style)
         impl.glyphs.clear();
         impl.glyphGeneration = _atlas.Generation();
     }
-    const std::uint64_t key = (static_cast<std::uint64_t>(style == FontStyle::Bold) << 62) |
-                              (static_cast<std::uint64_t>(pixelSize) << 32) | static_cast<std::uint64_t>(codepoint);
+    const std::uint64_t key = GlyphKey(codepoint, pixelSize, style);
+    if (impl.recording) {
+        if (impl.asked.size() < kMaxListedGlyphs && impl.askedSet.insert(key).second) {
+            impl.asked.push_back(key);
+        }
+        impl.recording = impl.asked.size() < kMaxListedGlyphs;
+    }
     if (auto found = impl.glyphs.find(key); found != impl.glyphs.end()) {
         return found->second;
     }
 
-    GlyphInfo info;
-    const float em = static_cast<float>(pixelSize);
-    info.advance = em * (IsWideCharacter(codepoint) ? 1.0f : kFallbackNarrowAdvance);
-    if (impl.regularChain.empty()) {
-        impl.glyphs.emplace(key, info);
-        return info;
-    }
-
-    // The face that draws the character: the bold chain for bold text, else (or when no bold file
-    // has it) the regular chain, emboldened for bold text.
-    int faceIndex = -1;
-    FT_UInt glyphIndex = 0;
-    bool embolden = false;
-    auto search = [&](const std::vector<int>& chain) {
-        for (int index : chain) {
-            const FT_UInt found = FT_Get_Char_Index(impl.faces[static_cast<std::size_t>(index)].face, codepoint);
-            if (found != 0) {
-                faceIndex = index;
-                glyphIndex = found;
-                return true;
-            }
+    RasterGlyph raster = impl.Rasterize(codepoint, pixelSize, style);
+    ++impl.stats.rasterised;
+    GlyphInfo info = raster.info;
+    if (!raster.coverage.empty()) {
+        if (auto placed = _atlas.Add(raster.width, raster.rows, raster.coverage.data(), raster.width)) {
+            info.texture = placed->texture;
+            info.uvMin = placed->uvMin;
+            info.uvMax = placed->uvMax;
+            info.size = {raster.width, raster.rows};
+            info.bearing = raster.bearing;
         }
-        return false;
-    };
-    if (style == FontStyle::Bold && search(impl.boldChain)) {
-        info.present = true;
-    } else if (search(impl.regularChain)) {
-        info.present = true;
-        embolden = style == FontStyle::Bold;
-    } else {
-        // The missing-glyph box of the first face.
-        faceIndex = impl.regularChain.front();
-        glyphIndex = 0;
-        embolden = style == FontStyle::Bold;
-    }
-
-    Impl::Face& face = impl.faces[static_cast<std::size_t>(faceIndex)];
-    info.face = faceIndex;
-    info.glyphIndex = glyphIndex;
-    if (!impl.SetSize(face, pixelSize) || FT_Load_Glyph(face.face, glyphIndex, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) != 0) {
-        impl.glyphs.emplace(key, info);
-        return info;
-    }
-    FT_GlyphSlot slot = face.face->glyph;
-    if (embolden) {
-        FT_GlyphSlot_Embolden(slot);
-    }
-    info.advance = static_cast<float>(slot->advance.x) / 64.0f;
-    if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) == 0) {
-        const FT_Bitmap& bitmap = slot->bitmap;
-        const int width = static_cast<int>(bitmap.width);
-        const int rows = static_cast<int>(bitmap.rows);
-        if (width > 0 && rows > 0 && bitmap.buffer &&
-            (bitmap.pixel_mode == FT_PIXEL_MODE_GRAY || bitmap.pixel_mode == FT_PIXEL_MODE_MONO)) {
-            // Coverage rows from the top, one byte a pixel, whatever the bitmap's flow and depth.
-            std::vector<std::uint8_t> coverage(static_cast<std::size_t>(width) * static_cast<std::size_t>(rows));
-            const int pitch = bitmap.pitch;
-            const std::uint8_t* top = bitmap.buffer + (pitch < 0 ? static_cast<std::ptrdiff_t>(-pitch) * (rows - 1) : 0);
-            for (int r = 0; r < rows; ++r) {
-                const std::uint8_t* row = top + static_cast<std::ptrdiff_t>(r) * pitch;
-                for (int x = 0; x < width; ++x) {
-                    std::uint8_t value = 0;
-                    if (bitmap.pixel_mode == FT_PIXEL_MODE_GRAY) {
-                        const int levels = std::max(2, static_cast<int>(bitmap.num_grays));
-                        value = static_cast<std::uint8_t>(row[x] * 255 / (levels - 1));
-                    } else {
-                        value = (row[x >> 3] & (0x80 >> (x & 7))) ? 255 : 0;
-                    }
-                    coverage[static_cast<std::size_t>(r) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)] = value;
-                }
-            }
-            if (auto placed = _atlas.Add(width, rows, coverage.data(), width)) {
-                info.texture = placed->texture;
-                info.uvMin = placed->uvMin;
-                info.uvMax = placed->uvMax;
-                info.size = {width, rows};
-                info.bearing = {static_cast<float>(slot->bitmap_left), static_cast<float>(slot->bitmap_top)};
-            }
-            if (impl.glyphGeneration != _atlas.Generation()) {
-                // Placing this glyph wiped the atlas: every other slot is gone.
-                impl.glyphs.clear();
-                impl.glyphGeneration = _atlas.Generation();
-            }
+        if (impl.glyphGeneration != _atlas.Generation()) {
+            // Placing this glyph wiped the atlas: every other slot is gone.
+            impl.glyphs.clear();
+            impl.glyphGeneration = _atlas.Generation();
         }
     }
     impl.glyphs.emplace(key, info);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -60,8 +61,13 @@ public:
     static const std::shared_ptr<Font>& Default();
     /// Starts opening the default font's files on another thread (about 1.5 ms for the Noto CJK
     /// pair), for a start that has other work to do meanwhile; Default() then takes the result,
-    /// and logs what the opening had to say, on its own thread.
-    static void PreloadDefault();
+    /// and logs what the opening had to say, on its own thread. The same thread draws the glyphs
+    /// of `glyphList` into the atlas (written by WriteGlyphList in an earlier run; a missing file
+    /// or a line that does not read as a glyph is skipped), so the first frame finds its text's
+    /// glyphs ready (about 1 ms of the first frame here).
+    static void PreloadDefault(std::filesystem::path glyphList = {});
+    /// The default font if Default() has made it, else null (nothing is opened).
+    static Font* DefaultIfOpen();
     /// A font file tried before the Debian font packages (a setting); empty removes it. Takes
     /// effect on the next Default() (the current default font is dropped), so set it at start-up.
     static void SetDefaultPath(std::string path);
@@ -87,6 +93,18 @@ public:
     float Kerning(const GlyphInfo& left, const GlyphInfo& right, int pixelSize, FontStyle style);
     FontMetrics Metrics(int pixelSize, FontStyle style);
 
+    /// Writes the glyphs asked for so far (at most 512, in the order they were first asked for;
+    /// not those only drawn ahead) to `file` for a later PreloadDefault, replacing it whole, and
+    /// stops noting them. Leaves the file as it is when nothing was asked for or just the list
+    /// the font was preloaded with. False if it could not be written.
+    bool WriteGlyphList(const std::filesystem::path& file);
+    /// Glyphs drawn by FreeType so far, and how many of them were drawn ahead from a list.
+    struct GlyphStats {
+        std::size_t rasterised = 0;
+        std::size_t drawnAhead = 0;
+    };
+    GlyphStats Stats() const;
+
     GlyphAtlas& Atlas() { return _atlas; }
     /// Changes whenever glyph slots handed out before became invalid (the atlas was wiped).
     std::uint64_t Generation() const { return _atlas.Generation(); }
@@ -96,6 +114,8 @@ public:
 
 private:
     Font(std::unique_ptr<Impl> impl, int atlasPageSize, int atlasMaxPages);
+    /// Draws the glyphs of these keys into the atlas (on the opening thread), up to one page.
+    void DrawAhead(const std::vector<std::uint64_t>& keys);
 
     std::unique_ptr<Impl> _impl;
     GlyphAtlas _atlas;
