@@ -27,6 +27,7 @@ void BackdropImage::OnLateUpdate()
     if (!_image) {
         // No depth: the backdrop's pieces are flat and drawn far to near.
         _image = engine::RenderTexture::Create(width, height, false);
+        _image->SetScreenLayout(true);
         own->targetTexture = _image;
         own->clearFlags = engine::Camera::ClearFlags::SolidColor;
         own->cullingMask = 1u << static_cast<unsigned>(_layer);

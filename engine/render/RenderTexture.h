@@ -12,6 +12,8 @@ struct RenderTextureGpuState {
     unsigned framebuffer = 0;
     unsigned colorTexture = 0;
     unsigned depthBuffer = 0;
+    /// Made with the screen's layout: rows from the top (and BGRA where the driver has it).
+    bool screenLayout = false;
     /// The size the GPU objects were made for.
     int width = 0;
     int height = 0;
@@ -32,6 +34,12 @@ public:
     bool HasDepth() const { return _depth; }
     /// Resizes (values below 1 become 1); the content is lost.
     void Resize(int width, int height);
+    /// Stored as the screen is stored where the driver allows it (rows from the top, the window's
+    /// BGRA byte order), so that a camera's copy of it (Camera::backgroundTexture) is a plain
+    /// memory copy instead of a pass that shades every pixel. Drawn into and read back like any
+    /// other; takes effect when the GPU copy is next made.
+    void SetScreenLayout(bool screenLayout) { _screenLayout = screenLayout; }
+    bool ScreenLayout() const { return _screenLayout; }
 
     /// Copies the whole image into `into` with its bottom-left corner at (x, y) of `into` (rows
     /// from the bottom, parts outside `into` dropped) and leaves the texture's GPU copy alone until
@@ -57,6 +65,7 @@ private:
     int _width;
     int _height;
     bool _depth;
+    bool _screenLayout = false;
     mutable RenderTextureGpuState _gpu;
 };
 

@@ -1,6 +1,7 @@
 #include "engine/render/Renderer.h"
 
 #include <GLES3/gl3.h>
+#include <GLES2/gl2ext.h>
 #include <SDL.h>
 
 #include <algorithm>
@@ -334,7 +335,8 @@ void Renderer::DrawFrame()
 bool Renderer::EnsureTarget(const RenderTexture& target, std::string* error)
 {
     RenderTextureGpuState& gpu = target.Gpu();
-    if (gpu.framebuffer != 0 && gpu.width == target.Width() && gpu.height == target.Height()) {
+    if (gpu.framebuffer != 0 && gpu.width == target.Width() && gpu.height == target.Height() &&
+        gpu.screenLayout == target.ScreenLayout()) {
         glBindFramebuffer(GL_FRAMEBUFFER, gpu.framebuffer);
         return true;
     }
@@ -348,7 +350,21 @@ bool Renderer::EnsureTarget(const RenderTexture& target, std::string* error)
     glBindFramebuffer(GL_FRAMEBUFFER, gpu.framebuffer);
     glGenTextures(1, &gpu.colorTexture);
     glBindTexture(GL_TEXTURE_2D, gpu.colorTexture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, target.Width(), target.Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    gpu.screenLayout = target.ScreenLayout();
+    bool bgra = false;
+    if (gpu.screenLayout) {
+        // Mesa keeps the window in BGRA: the same order makes the copy a memory copy. A driver
+        // without the BGRA extension refuses it, and RGBA8 does as well, through a shading pass.
+        while (glGetError() != GL_NO_ERROR) {
+        }
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_BGRA_EXT, target.Width(), target.Height(), 0, GL_BGRA_EXT, GL_UNSIGNED_BYTE,
+                     nullptr);
+        bgra = glGetError() == GL_NO_ERROR;
+    }
+    if (!bgra) {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, target.Width(), target.Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     nullptr);
+    }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, gpu.colorTexture, 0);
@@ -360,7 +376,14 @@ bool Renderer::EnsureTarget(const RenderTexture& target, std::string* error)
     }
     gpu.width = target.Width();
     gpu.height = target.Height();
-    const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    if (status != GL_FRAMEBUFFER_COMPLETE && bgra) {
+        // BGRA known but not drawable into here: RGBA8.
+        glBindTexture(GL_TEXTURE_2D, gpu.colorTexture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, target.Width(), target.Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     nullptr);
+        status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    }
     GlCheck("creating a render texture");
     if (status != GL_FRAMEBUFFER_COMPLETE) {
         if (error) {
@@ -393,14 +416,20 @@ bool Renderer::CopyBackground(const Camera& camera, bool linear)
         image->Height() != height) {
         return false;
     }
-    // Same size, no filtering: the driver copies the pixels as they are.
+    // Same size, no filtering. An image in the screen's layout holds its rows from the top: the
+    // copy turns it over, which Mesa, whose window is stored top row first, does as a plain memory
+    // copy (same byte order, no turn left), far cheaper than shading every pixel again.
     // The depth is cleared first: a browser's canvas is cleared lazily at the first clear or draw
     // of a frame, and a copy made before that would be wiped by it.
     glClear(GL_DEPTH_BUFFER_BIT);
     GLint target = 0;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, gpu.framebuffer);
-    glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    if (gpu.screenLayout) {
+        glBlitFramebuffer(0, 0, width, height, 0, height, width, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    } else {
+        glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
     return true;
 }
@@ -443,7 +472,11 @@ void Renderer::RenderCamera(Camera& camera)
 
     // 2. What this camera sees: its layers, inside its frustum.
     const glm::mat4 view = camera.ViewMatrix();
-    const glm::mat4 viewProjection = camera.ProjectionMatrix() * view;
+    // A target in the screen's layout is drawn upside down (rows from the top), which turns the
+    // triangles' winding over too.
+    _flipRows = camera.targetTexture && camera.targetTexture->Gpu().screenLayout;
+    const glm::mat4 rows = _flipRows ? glm::scale(glm::mat4(1.0f), glm::vec3(1.0f, -1.0f, 1.0f)) : glm::mat4(1.0f);
+    const glm::mat4 viewProjection = rows * camera.ProjectionMatrix() * view;
     const auto planes = FrustumPlanes(viewProjection);
     std::vector<DrawItem> opaque;
     std::vector<DrawItem> blended;
@@ -545,6 +578,7 @@ void Renderer::RenderCamera(Camera& camera)
     }
     glDepthMask(GL_TRUE);
     SetBlending(false);
+    _flipRows = false;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     GlCheck(("rendering camera \"" + camera.gameObject().Name() + "\"").c_str());
 }
@@ -573,8 +607,8 @@ void Renderer::DrawMeshItem(const DrawItem& item, const glm::mat4& viewProjectio
         glDisable(GL_CULL_FACE);
     } else {
         glEnable(GL_CULL_FACE);
-        // A mirroring transform turns the winding over.
-        glFrontFace(determinant < 0.0f ? GL_CCW : GL_CW);
+        // A mirroring transform turns the winding over, as does a target drawn upside down.
+        glFrontFace((determinant < 0.0f) != _flipRows ? GL_CCW : GL_CW);
     }
     _textures->Bind(material.texture.get());
     glBindVertexArray(mesh->Gpu().vertexArray);
@@ -760,7 +794,9 @@ bool Renderer::ReadPixels(const RenderTexture& source, const glm::ivec4& rect, T
     std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
     glBindFramebuffer(GL_FRAMEBUFFER, gpu.framebuffer);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(sx0, sy0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    // Rows from the top in the screen's layout: the rectangle's rows are read from the other end.
+    glReadPixels(sx0, gpu.screenLayout ? gpu.height - sy1 : sy0, width, height, GL_RGBA, GL_UNSIGNED_BYTE,
+                 pixels.data());
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     if (GlCheck("reading a render texture back")) {
         if (error) {
@@ -779,7 +815,9 @@ bool Renderer::ReadPixels(const RenderTexture& source, const glm::ivec4& rect, T
         if (ty < 0 || ty >= into.Height() || x0 >= x1) {
             continue;
         }
-        std::copy_n(pixels.data() + static_cast<std::size_t>(row) * sourceStride + static_cast<std::size_t>(x0 - x) * 4,
+        const int sourceRow = gpu.screenLayout ? height - 1 - row : row;
+        std::copy_n(pixels.data() + static_cast<std::size_t>(sourceRow) * sourceStride +
+                        static_cast<std::size_t>(x0 - x) * 4,
                     static_cast<std::size_t>(x1 - x0) * 4,
                     target.data() + static_cast<std::size_t>(ty) * targetStride + static_cast<std::size_t>(x0) * 4);
     }

@@ -123,6 +123,8 @@ private:
     /// clear colour (Camera::backgroundTexture), the depth buffer cleared with it; false (nothing
     /// cleared) when the colour must be cleared instead.
     bool CopyBackground(const Camera& camera, bool linear);
+    /// The camera being rendered draws upside down (a target in the screen's layout).
+    bool _flipRows = false;
     void DrawMeshItem(const DrawItem& item, const glm::mat4& viewProjection);
     /// The mesh program for `lit` in the current pass, its pass uniforms set and in use; nullptr
     /// if it cannot be built.

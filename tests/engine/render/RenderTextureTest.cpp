@@ -127,10 +127,11 @@ TEST_F(RenderTextureTest, LinearColourSpaceKeepsLinearLightInRenderTextures)
 struct BackgroundCase {
     const char* name;
     /// The image's width as a share of the screen's, whether it is rendered before the frame, the
-    /// colour space.
+    /// colour space, whether it is stored in the screen's layout (upside down, BGRA).
     int widthDivisor;
     bool rendered;
     engine::ColorSpace space;
+    bool screenLayout;
     bool copied;
 };
 
@@ -141,7 +142,8 @@ class BackgroundImageTest : public RenderTextureTest, public ::testing::WithPara
 // A camera starts from its background texture once that holds an image of the camera's size, and
 // draws over it; an image not rendered yet, of another size, or of linear light for the screen
 // leaves the plain background colour. The image's own camera has no depth buffer: its opaque
-// meshes go far to near, so the nearer one is seen.
+// meshes go far to near, so the nearer one is seen. Stored in the screen's layout, it is drawn
+// upside down with the winding turned over, and shows and reads back the right way up.
 TEST_P(BackgroundImageTest, ACameraStartsFromItsBackgroundImageWhenItFits)
 {
     const BackgroundCase& c = GetParam();
@@ -155,8 +157,9 @@ TEST_P(BackgroundImageTest, ACameraStartsFromItsBackgroundImageWhenItFits)
         image.SetEnabled(false);
         image.cullingMask = 1u << kImageLayer;
         image.targetTexture = engine::RenderTexture::Create(kWidth / c.widthDivisor, kHeight, false);
+        image.targetTexture->SetScreenLayout(c.screenLayout);
         main.backgroundTexture = image.targetTexture;
-        AddShape(engine::PrimitiveType::Quad, {0, 0, 0}, Unlit({0, 0, 1, 1})).SetLayer(kImageLayer);
+        AddShape(engine::PrimitiveType::Quad, {0, 2, 0}, Unlit({0, 0, 1, 1})).SetLayer(kImageLayer);
         engine::GameObject& behind = AddShape(engine::PrimitiveType::Quad, {0, 0, 4}, Unlit({1, 1, 0, 1}));
         behind.SetLayer(kImageLayer);
         behind.transform().SetLocalScale({6, 6, 1});
@@ -169,21 +172,27 @@ TEST_P(BackgroundImageTest, ACameraStartsFromItsBackgroundImageWhenItFits)
         EXPECT_EQ(PixelOf(screen, {0, -3, 0}), (Rgba{255, 255, 255, 255}));
         if (c.copied) {
             EXPECT_EQ(PixelAt(screen, 1, kHeight - 2), (Rgba{255, 0, 0, 255}));
-            EXPECT_EQ(PixelOf(screen, {0, 0, 0}), (Rgba{0, 0, 255, 255}));
-            EXPECT_EQ(PixelOf(screen, {2, 2, 4}), (Rgba{255, 255, 0, 255}));
+            EXPECT_EQ(PixelOf(screen, {0, 2, 0}), (Rgba{0, 0, 255, 255}));
+            EXPECT_EQ(PixelOf(screen, {2, -2, 4}), (Rgba{255, 255, 0, 255}));
+            engine::Texture captured(kWidth, kHeight);
+            std::string error;
+            ASSERT_TRUE(image.targetTexture->ReadPixels(captured, 0, 0, &error)) << error;
+            EXPECT_EQ(PixelOf(captured, {0, 2, 0}), (Rgba{0, 0, 255, 255}));
+            EXPECT_EQ(PixelAt(captured, 1, kHeight - 2), (Rgba{255, 0, 0, 255}));
         } else {
             EXPECT_EQ(PixelAt(screen, 1, kHeight - 2), (Rgba{0, 255, 0, 255}));
-            EXPECT_EQ(PixelOf(screen, {0, 0, 0}), (Rgba{0, 255, 0, 255}));
+            EXPECT_EQ(PixelOf(screen, {0, 2, 0}), (Rgba{0, 255, 0, 255}));
         }
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BackgroundImageTest,
-    ::testing::Values(BackgroundCase{"RenderedAtTheScreensSize", 1, true, engine::ColorSpace::Gamma, true},
-                      BackgroundCase{"NotRenderedYet", 1, false, engine::ColorSpace::Gamma, false},
-                      BackgroundCase{"RenderedAtAnotherSize", 2, true, engine::ColorSpace::Gamma, false},
-                      BackgroundCase{"LinearLightForTheScreen", 1, true, engine::ColorSpace::Linear, false}),
+    ::testing::Values(BackgroundCase{"RenderedAtTheScreensSize", 1, true, engine::ColorSpace::Gamma, false, true},
+                      BackgroundCase{"InTheScreensLayout", 1, true, engine::ColorSpace::Gamma, true, true},
+                      BackgroundCase{"NotRenderedYet", 1, false, engine::ColorSpace::Gamma, true, false},
+                      BackgroundCase{"RenderedAtAnotherSize", 2, true, engine::ColorSpace::Gamma, true, false},
+                      BackgroundCase{"LinearLightForTheScreen", 1, true, engine::ColorSpace::Linear, false, false}),
     [](const ::testing::TestParamInfo<BackgroundCase>& info) { return std::string(info.param.name); });
 
 TEST(TexturePixelsTest, FloatPixelsRoundTripAndWrongSizesAreRefused)
