@@ -2,6 +2,8 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <glm/vec4.hpp>
 
@@ -51,14 +53,33 @@ GameObject& Bone(engine::Scene& scene, const std::string& name, GameObject& pare
     return bone;
 }
 
+/// The character's shapes share one mesh of each kind: they differ only in their placement and
+/// scale, and nothing edits them.
+class ShapeMeshes {
+public:
+    const std::shared_ptr<engine::Mesh>& Of(PrimitiveType type)
+    {
+        for (const auto& [kind, mesh] : _made) {
+            if (kind == type) {
+                return mesh;
+            }
+        }
+        return _made.emplace_back(type, engine::CreatePrimitiveMesh(type)).second;
+    }
+
+private:
+    std::vector<std::pair<PrimitiveType, std::shared_ptr<engine::Mesh>>> _made;
+};
+
 /// A mesh without a collider, placed in its bone's frame.
-GameObject& Shape(engine::Scene& scene, GameObject& bone, const std::string& name, PrimitiveType type,
-           const std::shared_ptr<engine::Material>& material, const glm::vec3& local, const glm::vec3& scale)
+GameObject& Shape(engine::Scene& scene, ShapeMeshes& meshes, GameObject& bone, const std::string& name,
+                  PrimitiveType type, const std::shared_ptr<engine::Material>& material, const glm::vec3& local,
+                  const glm::vec3& scale)
 {
     GameObject& shape = scene.CreateObject(name, &bone.transform());
     shape.transform().SetLocalPosition(local);
     shape.transform().SetLocalScale(scale);
-    shape.AddComponent<engine::MeshFilter>(engine::CreatePrimitiveMesh(type));
+    shape.AddComponent<engine::MeshFilter>(meshes.Of(type));
     shape.AddComponent<engine::MeshRenderer>(material);
     return shape;
 }
@@ -112,6 +133,7 @@ void Join(engine::Rigidbody& child, engine::Rigidbody& parent, const MuscleSpec&
 PlayerParts CreatePlayer(engine::Scene& scene, const glm::vec3& position)
 {
     const Palette paint;
+    ShapeMeshes meshes;
     PlayerParts parts;
 
     // --- the root: body, capsule and controller --------------------------------------------------
@@ -159,48 +181,48 @@ PlayerParts CreatePlayer(engine::Scene& scene, const glm::vec3& position)
     GameObject& footR = Bone(scene, "Foot.R", lowerLegR, {0.0f, -0.42f, 0.0f});
 
     // Every part is rounded (spheres and capsules); the cubes of the bodies stay physics only.
-    Shape(scene, hips, "HipsMesh", PrimitiveType::Sphere, paint.pants, {0.0f, 0.0f, 0.0f}, {0.46f, 0.26f, 0.29f});
+    Shape(scene, meshes, hips, "HipsMesh", PrimitiveType::Sphere, paint.pants, {0.0f, 0.0f, 0.0f}, {0.46f, 0.26f, 0.29f});
     // The capsule's round ends make shoulders and a waist; the belt sits where it meets the hips.
-    Shape(scene, spine, "TorsoMesh", PrimitiveType::Capsule, paint.shirt, {0.0f, 0.3f, 0.0f}, {0.5f, 0.3f, 0.3f});
-    Shape(scene, spine, "BeltMesh", PrimitiveType::Cylinder, paint.belt, {0.0f, 0.04f, 0.0f}, {0.47f, 0.035f, 0.29f});
-    Shape(scene, head, "NeckMesh", PrimitiveType::Cylinder, paint.skin, {0.0f, 0.0f, 0.0f}, {0.13f, 0.05f, 0.13f});
-    Shape(scene, head, "HeadMesh", PrimitiveType::Sphere, paint.skin, {0.0f, 0.16f, 0.0f}, glm::vec3(0.42f));
-    Shape(scene, head, "HairMesh", PrimitiveType::Sphere, paint.hair, {0.0f, 0.27f, -0.03f}, {0.44f, 0.26f, 0.42f});
+    Shape(scene, meshes, spine, "TorsoMesh", PrimitiveType::Capsule, paint.shirt, {0.0f, 0.3f, 0.0f}, {0.5f, 0.3f, 0.3f});
+    Shape(scene, meshes, spine, "BeltMesh", PrimitiveType::Cylinder, paint.belt, {0.0f, 0.04f, 0.0f}, {0.47f, 0.035f, 0.29f});
+    Shape(scene, meshes, head, "NeckMesh", PrimitiveType::Cylinder, paint.skin, {0.0f, 0.0f, 0.0f}, {0.13f, 0.05f, 0.13f});
+    Shape(scene, meshes, head, "HeadMesh", PrimitiveType::Sphere, paint.skin, {0.0f, 0.16f, 0.0f}, glm::vec3(0.42f));
+    Shape(scene, meshes, head, "HairMesh", PrimitiveType::Sphere, paint.hair, {0.0f, 0.27f, -0.03f}, {0.44f, 0.26f, 0.42f});
     // The face, on the head's front (+z in the model, towards the camera once the root turns):
     // white eyes with dark pupils a little above the middle, rosy cheeks, a nose and a smile.
     for (float side : {-1.0f, 1.0f}) {
         const char* suffix = side < 0.0f ? ".L" : ".R";
-        Shape(scene, head, std::string("EyeWhite") + suffix, PrimitiveType::Sphere, paint.eyeWhite,
+        Shape(scene, meshes, head, std::string("EyeWhite") + suffix, PrimitiveType::Sphere, paint.eyeWhite,
               {side * 0.078f, 0.185f, 0.17f}, {0.1f, 0.12f, 0.06f});
-        Shape(scene, head, std::string("EyeMesh") + suffix, PrimitiveType::Sphere, paint.eyes,
+        Shape(scene, meshes, head, std::string("EyeMesh") + suffix, PrimitiveType::Sphere, paint.eyes,
               {side * 0.074f, 0.178f, 0.195f}, {0.055f, 0.065f, 0.03f});
-        Shape(scene, head, std::string("Cheek") + suffix, PrimitiveType::Sphere, paint.cheeks,
+        Shape(scene, meshes, head, std::string("Cheek") + suffix, PrimitiveType::Sphere, paint.cheeks,
               {side * 0.12f, 0.11f, 0.155f}, {0.06f, 0.04f, 0.03f});
     }
-    Shape(scene, head, "Nose", PrimitiveType::Sphere, paint.skin, {0.0f, 0.135f, 0.205f}, {0.04f, 0.04f, 0.04f});
-    Shape(scene, head, "Mouth", PrimitiveType::Capsule, paint.mouth, {0.0f, 0.075f, 0.188f}, {0.028f, 0.04f, 0.02f})
+    Shape(scene, meshes, head, "Nose", PrimitiveType::Sphere, paint.skin, {0.0f, 0.135f, 0.205f}, {0.04f, 0.04f, 0.04f});
+    Shape(scene, meshes, head, "Mouth", PrimitiveType::Capsule, paint.mouth, {0.0f, 0.075f, 0.188f}, {0.028f, 0.04f, 0.02f})
         .transform()
         .SetLocalEulerAngles({0.0f, 0.0f, 90.0f});
     for (GameObject* arm : {&upperArmL, &upperArmR}) {
-        Shape(scene, *arm, arm->Name() + "Mesh", PrimitiveType::Capsule, paint.shirt, {0.0f, -0.16f, 0.0f},
+        Shape(scene, meshes, *arm, arm->Name() + "Mesh", PrimitiveType::Capsule, paint.shirt, {0.0f, -0.16f, 0.0f},
               {0.15f, 0.18f, 0.15f});
     }
     for (GameObject* arm : {&lowerArmL, &lowerArmR}) {
-        Shape(scene, *arm, arm->Name() + "Mesh", PrimitiveType::Capsule, paint.skin, {0.0f, -0.15f, 0.0f},
+        Shape(scene, meshes, *arm, arm->Name() + "Mesh", PrimitiveType::Capsule, paint.skin, {0.0f, -0.15f, 0.0f},
               {0.12f, 0.16f, 0.12f});
-        Shape(scene, *arm, arm->Name() + "Hand", PrimitiveType::Sphere, paint.skin, {0.0f, -0.32f, 0.0f},
+        Shape(scene, meshes, *arm, arm->Name() + "Hand", PrimitiveType::Sphere, paint.skin, {0.0f, -0.32f, 0.0f},
               glm::vec3(0.13f));
     }
     for (GameObject* thigh : {&upperLegL, &upperLegR}) {
-        Shape(scene, *thigh, thigh->Name() + "Mesh", PrimitiveType::Capsule, paint.pants, {0.0f, -0.22f, 0.0f},
+        Shape(scene, meshes, *thigh, thigh->Name() + "Mesh", PrimitiveType::Capsule, paint.pants, {0.0f, -0.22f, 0.0f},
               {0.19f, 0.24f, 0.19f});
     }
     for (GameObject* calf : {&lowerLegL, &lowerLegR}) {
-        Shape(scene, *calf, calf->Name() + "Mesh", PrimitiveType::Capsule, paint.pants, {0.0f, -0.21f, 0.0f},
+        Shape(scene, meshes, *calf, calf->Name() + "Mesh", PrimitiveType::Capsule, paint.pants, {0.0f, -0.21f, 0.0f},
               {0.16f, 0.22f, 0.16f});
     }
     for (GameObject* foot : {&footL, &footR}) {
-        Shape(scene, *foot, foot->Name() + "Mesh", PrimitiveType::Sphere, paint.shoes, {0.0f, -0.03f, 0.06f},
+        Shape(scene, meshes, *foot, foot->Name() + "Mesh", PrimitiveType::Sphere, paint.shoes, {0.0f, -0.03f, 0.06f},
               {0.18f, 0.12f, 0.32f});
     }
 
