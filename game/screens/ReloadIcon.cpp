@@ -11,6 +11,7 @@
 #include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
 
+#include "engine/render/Renderer.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/Texture.h"
 
@@ -78,12 +79,14 @@ const std::shared_future<std::vector<std::uint8_t>>& IconDrawing(std::launch pol
     return drawing;
 }
 
-std::shared_ptr<engine::Sprite> MakeIcon()
+std::shared_ptr<engine::Sprite> MakeIcon(bool drawn)
 {
     auto texture = std::make_shared<engine::Texture>(kSize, kSize);
     texture->SetName("ReloadIcon");
-    texture->SetPixels(IconDrawing(std::launch::deferred).get());
-    texture->Apply();
+    if (drawn) {
+        texture->SetPixels(IconDrawing(std::launch::deferred).get());
+        texture->Apply();
+    }
     return engine::Sprite::Create(std::move(texture));
 }
 
@@ -91,7 +94,13 @@ std::shared_ptr<engine::Sprite> MakeIcon()
 
 std::shared_ptr<engine::Sprite> ReloadIcon()
 {
-    static const std::shared_ptr<engine::Sprite> icon = MakeIcon();
+    // Only looked at: a run without a renderer (headless) gets a clear picture of the same size
+    // and name, and a later run with one in the same process still gets the drawn picture.
+    if (!engine::Renderer::Current()) {
+        static const std::shared_ptr<engine::Sprite> unseen = MakeIcon(false);
+        return unseen;
+    }
+    static const std::shared_ptr<engine::Sprite> icon = MakeIcon(true);
     return icon;
 }
 
