@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <utility>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -174,7 +175,6 @@ Camera* Camera::Main()
     if (!scenes) {
         return nullptr;
     }
-    const std::vector<Scene*> loaded = scenes->LoadedScenes();
     Camera* main = nullptr;
     std::pair<std::size_t, std::uint64_t> mainKey;
     for (Camera* camera : Existing()) {
@@ -182,12 +182,11 @@ Camera* Camera::Main()
             !camera->IsActiveAndEnabled()) {
             continue;
         }
-        const auto at = std::find(loaded.begin(), loaded.end(), &camera->gameObject().GetScene());
-        if (at == loaded.end()) {
+        const std::optional<std::size_t> at = scenes->LoadedIndexOf(camera->gameObject().GetScene());
+        if (!at) {
             continue;
         }
-        const std::pair<std::size_t, std::uint64_t> key{static_cast<std::size_t>(at - loaded.begin()),
-                                                        camera->CreationIndex()};
+        const std::pair<std::size_t, std::uint64_t> key{*at, camera->CreationIndex()};
         if (!main || key < mainKey) {
             main = camera;
             mainKey = key;

@@ -185,6 +185,16 @@ std::vector<Scene*> SceneManager::LoadedScenes() const
     return scenes;
 }
 
+std::optional<std::size_t> SceneManager::LoadedIndexOf(const Scene& scene) const
+{
+    for (std::size_t i = 0; i < _scenes.size(); ++i) {
+        if (_scenes[i].get() == &scene) {
+            return i;
+        }
+    }
+    return std::nullopt;
+}
+
 void SceneManager::DontDestroyOnLoad(GameObject& object)
 {
     GameObject& root = object.transform().Root()->gameObject();

@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,9 @@ public:
     Scene* GetScene(const std::string& name) const;
     /// Loaded scenes in load order; the surviving-objects scene comes first.
     std::vector<Scene*> LoadedScenes() const;
+    /// Where `scene` is in LoadedScenes' order, found without building the list; nullopt when it
+    /// is not loaded.
+    std::optional<std::size_t> LoadedIndexOf(const Scene& scene) const;
     Scene& PersistentScene() { return *_scenes.front(); }
 
     /// Marks a root object (and its children) to survive scene loads.
