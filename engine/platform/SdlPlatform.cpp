@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "engine/loop/Engine.h"
+#include "engine/platform/DriverThreads.h"
 #include "engine/platform/Log.h"
 #include "engine/render/Screen.h"
 
@@ -226,6 +227,13 @@ bool SdlPlatform::Init(const Options& options, std::string* error)
         SDL_GL_SetSwapInterval(0);
     }
     UpdateMetrics();
+    // Mesa's software rasterizer starts its threads with the context; left to the scheduler, two
+    // of them on two cores often shared one core for a frame (see PinDriverThreads).
+    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    if (renderer && std::string_view(renderer).find("llvmpipe") != std::string_view::npos) {
+        const int pinned = PinDriverThreads("llvmpipe-");
+        Log::Debug("SDL platform: " + std::to_string(pinned) + " rasterizer threads given a core each");
+    }
 #ifdef __EMSCRIPTEN__
     g_pagePlatform = this;
     if (options.width <= 0 || options.height <= 0) {
