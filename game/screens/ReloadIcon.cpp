@@ -19,6 +19,11 @@ namespace PEL::Presenter {
 namespace {
 
 constexpr int kSize = 96;
+/// The texture around the icon: a power of two, as every other UI texture of the first frame, so
+/// that the driver draws them all with one compiled variant of its quad shader (a 96-pixel texture
+/// made it compile another, some 0.4 ms of the first frame). The icon fills its lower left
+/// corner; the column and the row beside it repeat its edge, so the icon filters as it did alone.
+constexpr int kTextureSize = 128;
 
 /// Signed distance from `p` to the triangle a, b, c (negative inside; corners in either order).
 float Triangle(glm::vec2 p, glm::vec2 a, glm::vec2 b, glm::vec2 c)
@@ -81,13 +86,26 @@ const std::shared_future<std::vector<std::uint8_t>>& IconDrawing(std::launch pol
 
 std::shared_ptr<engine::Sprite> MakeIcon(bool drawn)
 {
-    auto texture = std::make_shared<engine::Texture>(kSize, kSize);
+    auto texture = std::make_shared<engine::Texture>(kTextureSize, kTextureSize);
     texture->SetName("ReloadIcon");
     if (drawn) {
-        texture->SetPixels(IconDrawing(std::launch::deferred).get());
+        const std::vector<std::uint8_t>& icon = IconDrawing(std::launch::deferred).get();
+        std::vector<std::uint8_t> pixels(static_cast<std::size_t>(kTextureSize) * kTextureSize * 4, 0);
+        const auto copyRow = [&](int to, int from) {
+            std::uint8_t* row = pixels.data() + static_cast<std::size_t>(to) * kTextureSize * 4;
+            std::copy_n(icon.data() + static_cast<std::size_t>(from) * kSize * 4, kSize * 4, row);
+            std::copy_n(row + (kSize - 1) * 4, 4, row + kSize * 4);
+        };
+        for (int y = 0; y < kSize; ++y) {
+            copyRow(y, y);
+        }
+        copyRow(kSize, kSize - 1);
+        texture->SetPixels(pixels);
         texture->Apply();
     }
-    return engine::Sprite::Create(std::move(texture));
+    auto sprite = engine::Sprite::Create(std::move(texture));
+    sprite->rect = {0.0f, 0.0f, static_cast<float>(kSize), static_cast<float>(kSize)};
+    return sprite;
 }
 
 } // namespace
