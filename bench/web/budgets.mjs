@@ -1,6 +1,7 @@
 // The browser build's budgets, measured in one run beside the desktop offscreen game:
 //  - everything the page loads, gzip-compressed, at most 5 MB;
-//  - first frame of "Game" in headless chromium within 3x the desktop offscreen start-up;
+//  - first frame of "Game" in headless chromium within 3x the desktop offscreen start-up, a first
+//    visit against a cold desktop start and a return visit against a warm one;
 //  - frame time at 1080x1920 in the browser, reported beside the offscreen one.
 // The desktop side is the players' build, build/release/app/pelorin (built here when missing), and
 // both run pinned to the first two cores this process may use, as scripts/bench runs, the two
@@ -46,17 +47,35 @@ for (const name of readdirSync(pageDir)) compressed += gzipSync(readFileSync(joi
 report(`page, gzip-compressed: ${(compressed / 1e6).toFixed(2)} MB (budget 5 MB)`, compressed <= 5e6);
 
 // Start-up: from starting the program (navigating to the page) to the game's first frame of
-// "Game" (its events line), started in the game scene; the programs in turns, each from a fresh data
-// folder and a fresh browser profile (the browser's caches are per profile).
+// "Game" (its events line), started in the game scene, judged in two like-for-like pairs, the
+// programs in turns:
+//  - first visit: a fresh browser context (no HTTP cache, no compiled code, no saved data) against
+//    the desktop game from a fresh data folder (no shader cache) with its own files (program,
+//    content) dropped from the page cache, as scripts/bench's cold start;
+//  - return visit: the same browser profile visited before (its HTTP cache, the compiled code V8
+//    keeps beside the cached index.wasm, its saved data) against the desktop game started again in
+//    the data folder of a run before (store and shader cache kept) with everything cached.
 const server = await serve();
 const browser = await launch();
-const desktopStart = [];
-const browserStart = [];
 const frames = 300;
 let browserFrame = 0;
 let desktopFrame = 0;
 const isGameFirstFrame = (event) => event.type === "firstFrame" && event.value === "Game";
 const desktopEnv = { ...process.env, LP_NUM_THREADS: process.env.LP_NUM_THREADS || "2" };
+
+/// Drops the page cache of the desktop game's own files (posix_fadvise DONTNEED, no root needed),
+/// so its next start reads them from disk; the system's libraries stay cached.
+function dropCachedFiles(paths) {
+  const script = `import os, sys
+for path in sys.argv[1:]:
+    files = [path] if os.path.isfile(path) else [os.path.join(d, f) for d, _, fs in os.walk(path) for f in fs]
+    for name in files:
+        fd = os.open(name, os.O_RDONLY)
+        os.posix_fadvise(fd, 0, 0, os.POSIX_FADV_DONTNEED)
+        os.close(fd)`;
+  const done = spawnSync("python3", ["-c", script, ...paths], { stdio: ["ignore", "ignore", "inherit"] });
+  if (done.status !== 0) throw new Error("could not drop the page cache of the game's files");
+}
 
 /// Milliseconds from the desktop game's start to its first frame of "Game" on its events stream.
 function desktopFirstFrame(data) {
@@ -78,12 +97,10 @@ function desktopFirstFrame(data) {
   });
 }
 
-for (let i = 0; i < runs; i++) {
-  desktopStart.push(await desktopFirstFrame(join(scratch, `d${i}`)));
-
-  // The page's own clock, from the start of the navigation (what a player waits for after
-  // opening the link; the tab itself is made by the test harness, not counted).
-  const context = await browser.createBrowserContext();
+/// Milliseconds on the page's own clock from the start of the navigation (what a player waits for
+/// after opening the link; the tab itself is made by the harness, not counted) to the first frame
+/// of "Game". `query` may ask for a longer run; the page is closed at its end.
+async function pageFirstFrame(context, query = "scene=Game&frames=3") {
   const page = await context.newPage();
   await page.emulate({ viewport: phone, userAgent: "Mozilla/5.0 (Linux; Android 14) Mobile" });
   await page.evaluateOnNewDocument(() => {
@@ -95,15 +112,45 @@ for (let i = 0; i < runs; i++) {
       return log.apply(this, arguments);
     };
   });
-  const game = await openGame(context, server.url, "scene=Game&frames=3", page);
+  const game = await openGame(context, server.url, query, page);
   await until(game, (g) => g.events.some(isGameFirstFrame), 120, "the first frame");
-  browserStart.push(await page.evaluate(() => window.pelorinFirstFrameAt));
+  const at = await page.evaluate(() => window.pelorinFirstFrameAt);
   await until(game, (g) => g.exit !== null, 120, "the end of the run");
-  await context.close();
+  await page.close();
+  return at;
 }
-const startRatio = median(browserStart) / median(desktopStart);
-report(`first frame of Game: browser ${median(browserStart).toFixed(0)} ms, desktop offscreen ${median(desktopStart).toFixed(0)} ms: ` +
-  `${startRatio.toFixed(2)}x (budget 3x; medians of ${runs})`, startRatio <= 3);
+
+const first = { desktop: [], browser: [] };
+const back = { desktop: [], browser: [] };
+const ownFiles = [desktop, join(root, "content")];
+// The return visits' history: one run of the desktop game in its kept data folder, and one visit
+// of the page in the browser's own (persistent) profile, long enough (two seconds of play) for V8
+// to store the code it compiled beside the cached response.
+const keptData = join(scratch, "kept");
+await desktopFirstFrame(keptData);
+const profile = browser.defaultBrowserContext();
+await pageFirstFrame(profile, "scene=Game&frames=120");
+for (let i = 0; i < runs; i++) {
+  dropCachedFiles(ownFiles);
+  first.desktop.push(await desktopFirstFrame(join(scratch, `d${i}`)));
+  const fresh = await browser.createBrowserContext();
+  first.browser.push(await pageFirstFrame(fresh));
+  await fresh.close();
+  back.desktop.push(await desktopFirstFrame(keptData));
+  back.browser.push(await pageFirstFrame(profile));
+}
+// Whether V8 stored compiled code of index.wasm in the profile (it does so only once enough of the
+// module has been optimised, so a short start may leave nothing to reuse).
+const profileDir = browser.process().spawnargs.find((arg) => arg.startsWith("--user-data-dir=")).split("=")[1];
+const wasmCache = join(profileDir, "Default", "Code Cache", "wasm");
+const cachedModules = existsSync(wasmCache) ? readdirSync(wasmCache).filter((name) => /_0$/.test(name)).length : 0;
+for (const [kind, pair, desktopKind] of [["first visit", first, "fresh data folder, own files not cached"],
+                                         ["return visit", back, "data folder and caches of a run before"]]) {
+  const ratio = median(pair.browser) / median(pair.desktop);
+  const code = pair === back ? `, compiled code ${cachedModules ? "in" : "not in"} the code cache` : "";
+  report(`first frame of Game, ${kind}${code}: browser ${median(pair.browser).toFixed(0)} ms, desktop offscreen ` +
+    `${median(pair.desktop).toFixed(0)} ms (${desktopKind}): ${ratio.toFixed(2)}x (budget 3x; medians of ${runs})`, ratio <= 3);
+}
 
 // Frames of a whole stage at 1080x1920: 300 frames of the stage-4 replay from the game scene.
 {

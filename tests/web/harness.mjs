@@ -26,7 +26,16 @@ export function serve(dir = pageDir) {
       response.writeHead(404).end();
       return;
     }
-    response.writeHead(200, { "content-type": types[extname(file)] || "application/octet-stream", "cache-control": "no-store" });
+    // Cacheable, checked again on every visit: a return visit gets "not modified" and the browser
+    // keeps using what it holds, the compiled code of index.wasm included (tied to the cached response).
+    const stat = statSync(file);
+    const tag = `"${stat.size.toString(16)}-${Math.floor(stat.mtimeMs).toString(16)}"`;
+    const headers = { "cache-control": "no-cache", etag: tag, "last-modified": stat.mtime.toUTCString() };
+    if (request.headers["if-none-match"] === tag) {
+      response.writeHead(304, headers).end();
+      return;
+    }
+    response.writeHead(200, { ...headers, "content-type": types[extname(file)] || "application/octet-stream" });
     response.end(readFileSync(file));
   });
   return new Promise((done) =>
