@@ -314,7 +314,8 @@ PreferenceFile::OpenResult PreferenceFile::Open(const fs::path& dataDir)
 
     // 3. A missing file is created empty, whole, under its final name.
     std::error_code existsError;
-    if (!fs::exists(fs::symlink_status(_path, existsError))) {
+    const bool made = !fs::exists(fs::symlink_status(_path, existsError));
+    if (made) {
         if (!CreateFresh(result.message, result.note)) {
             result.message = "the store file " + _path.string() + " cannot be created: " + result.message;
             return result;
@@ -323,7 +324,7 @@ PreferenceFile::OpenResult PreferenceFile::Open(const fs::path& dataDir)
 
     // 4. Open and check it, read every value; an unreadable file is moved aside and replaced.
     std::string problem;
-    Check check = Connect(problem);
+    Check check = Connect(problem, made);
     if (check == Check::Ok) {
         check = ReadAll(result.values, problem, result.note);
     }
@@ -342,7 +343,7 @@ PreferenceFile::OpenResult PreferenceFile::Open(const fs::path& dataDir)
                              ") and cannot be moved aside: " + step;
             return result;
         }
-        if (!CreateFresh(step, result.note) || Connect(step) != Check::Ok) {
+        if (!CreateFresh(step, result.note) || Connect(step, true) != Check::Ok) {
             Close();
             result.message = "the store file " + _path.string() + " cannot be read (" + problem +
                              "); it was moved aside but a new one cannot be made: " + step;
@@ -366,7 +367,7 @@ PreferenceFile::OpenResult PreferenceFile::Open(const fs::path& dataDir)
                              step;
             return result;
         }
-        if (!CreateFresh(step, result.note) || Connect(step) != Check::Ok) {
+        if (!CreateFresh(step, result.note) || Connect(step, true) != Check::Ok) {
             Close();
             result.values.clear();
             result.message = "the store file " + _path.string() +
@@ -393,9 +394,9 @@ PreferenceFile::OpenResult PreferenceFile::Open(const fs::path& dataDir)
     return result;
 }
 
-PreferenceFile::Check PreferenceFile::Connect(std::string& message)
+PreferenceFile::Check PreferenceFile::Connect(std::string& message, bool made)
 {
-    Check check = ConnectOnce(false, message);
+    Check check = ConnectOnce(false, made, message);
     if (check != Check::NeedsImmutable) {
         return check;
     }
@@ -408,11 +409,11 @@ PreferenceFile::Check PreferenceFile::Connect(std::string& message)
         message = "the folder is read-only and the store's log cannot be read without writing its index";
         return Check::Failed;
     }
-    check = ConnectOnce(true, message);
+    check = ConnectOnce(true, made, message);
     return check == Check::NeedsImmutable ? Check::Failed : check;
 }
 
-PreferenceFile::Check PreferenceFile::ConnectOnce(bool immutable, std::string& message)
+PreferenceFile::Check PreferenceFile::ConnectOnce(bool immutable, bool made, std::string& message)
 {
     Close();
     _hasTable = false;
@@ -447,8 +448,10 @@ PreferenceFile::Check PreferenceFile::ConnectOnce(bool immutable, std::string& m
     // The first statement reads the header: a file that is not a database fails here.
     std::string mode;
     rc = FirstText(_db, "PRAGMA journal_mode", mode);
-    std::string verdict;
-    if (rc == SQLITE_OK) {
+    // A file this open made a moment ago holds one empty table: nothing to check (on a first
+    // start in the browser the check is a good part of opening the store).
+    std::string verdict = "ok";
+    if (rc == SQLITE_OK && !made) {
         rc = FirstText(_db, "PRAGMA quick_check", verdict);
     }
     std::string tables;
@@ -657,7 +660,7 @@ bool PreferenceFile::ReplaceDamaged(std::string& message)
 {
     Close();
     std::string note;
-    if (_path.empty() || !MoveAside(message) || !CreateFresh(message, note) || Connect(message) != Check::Ok) {
+    if (_path.empty() || !MoveAside(message) || !CreateFresh(message, note) || Connect(message, true) != Check::Ok) {
         Close();
         _status = OpenStatus::Unavailable;
         return false;

@@ -97,9 +97,10 @@ private:
     };
 
     /// Connects to the file: checks it, then (when writable) sets WAL and FULL sync and prepares
-    /// the write statements. A read-only connection is left for reading only.
-    Check Connect(std::string& message);
-    Check ConnectOnce(bool immutable, std::string& message);
+    /// the write statements. A read-only connection is left for reading only. `made` says the
+    /// file was just made whole by CreateFresh in this open: its integrity check is skipped.
+    Check Connect(std::string& message, bool made = false);
+    Check ConnectOnce(bool immutable, bool made, std::string& message);
     Check ReadAll(PreferenceMap& values, std::string& message, std::string& note);
     bool CreateFresh(std::string& message, std::string& note);
     bool MoveAside(std::string& message);
