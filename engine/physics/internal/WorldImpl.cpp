@@ -963,8 +963,10 @@ void WorldImpl::RebalanceResting()
         _restingLeavesAtRebuild = leaves;
     }
     if (leaves - _restingLeavesAtRebuild >= std::max(16, _restingLeavesAtRebuild / 8)) {
-        // Split top down to single leaves: O(n log n), where Bullet's bottom-up groups are cubic.
-        resting.optimizeTopDown(1);
+        // Split top down to groups of three: O(n log n), where Bullet's bottom-up groups are cubic.
+        // Three is the least it takes: a pair of leaves with one centre cannot be split by
+        // position, and with a smaller group it would be split into itself until the stack ran out.
+        resting.optimizeTopDown(3);
         _restingLeavesAtRebuild = leaves;
     }
 }

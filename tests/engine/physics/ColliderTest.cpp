@@ -423,5 +423,18 @@ TEST(PhysicsWithoutWorld, CollidersAndBodiesWaitForAWorldAndOutliveIt)
     context.Step(1);
 }
 
+/// Colliders that come to rest with the same centre (a stroke doubled back over itself, parts
+/// stacked in one place) give the resting tree leaves it cannot split by position: rebuilding
+/// that tree must still end (it once recursed until the stack ran out).
+TEST_F(ColliderTest, ManyRestingCollidersWithOneCentreKeepTheWorldStepping)
+{
+    constexpr int kCount = 40;
+    for (int i = 0; i < kCount; ++i) {
+        StaticBox("Part" + std::to_string(i), {1.0f, 2.0f, 3.0f}, {1.0f, 1.0f, 1.0f});
+    }
+    Steps(5);
+    EXPECT_EQ(world.RaycastAll({1.0f, 10.0f, 3.0f}, {0.0f, -1.0f, 0.0f}, 20.0f).size(), static_cast<std::size_t>(kCount));
+}
+
 } // namespace
 } // namespace physics_test
