@@ -1,8 +1,8 @@
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <utility>
-#include <vector>
 
 namespace engine {
 
@@ -41,9 +41,10 @@ public:
         const std::size_t count = _entries.size();
         for (std::size_t i = 0; i < count; ++i) {
             if (_entries[i].live) {
-                // Copy: the callback may remove itself.
-                Callback callback = _entries[i].callback;
-                callback(args...);
+                // Called in place: a callback that removes itself is only marked until the outermost
+                // call ends, and one added meanwhile goes to the end of the deque, which moves no
+                // other entry.
+                _entries[i].callback(args...);
             }
         }
         --_depth;
@@ -70,7 +71,7 @@ private:
 
     void Compact() { std::erase_if(_entries, [](const Entry& e) { return !e.live; }); }
 
-    std::vector<Entry> _entries;
+    std::deque<Entry> _entries;
     int _nextId = 1;
     int _depth = 0;
 };
