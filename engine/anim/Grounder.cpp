@@ -158,16 +158,8 @@ void Grounder::Solve()
     if (_weight <= 0.0f || _legs.empty()) {
         return;
     }
-    struct Plan {
-        Transform* thigh;
-        Transform* calf;
-        Transform* foot;
-        float offset;
-        glm::vec3 normal;
-        glm::vec3 animated;
-    };
-    std::vector<Plan> plans;
-    plans.reserve(_legs.size());
+    std::vector<Plan>& plans = _plans;
+    plans.clear();
     float drop = 0.0f;
     for (const Leg& leg : _legs) {
         if (!leg.thigh || !leg.calf || !leg.foot) {

@@ -75,6 +75,15 @@ private:
         glm::vec3 writtenPosition;
         glm::quat writtenRotation;
     };
+    /// One leg's part of a solve.
+    struct Plan {
+        Transform* thigh;
+        Transform* calf;
+        Transform* foot;
+        float offset;
+        glm::vec3 normal;
+        glm::vec3 animated;
+    };
     /// Bones the animation did not pose again since the last solve get their values back, so
     /// offsets never pile up frame after frame.
     void Restore();
@@ -93,6 +102,8 @@ private:
     std::vector<Leg> _legs;
     float _pelvisOffset = 0.0f;
     std::vector<Touched> _touched;
+    /// The legs' plans of the solve running, kept from frame to frame so a solve allocates nothing.
+    std::vector<Plan> _plans;
 };
 
 } // namespace engine

@@ -39,6 +39,7 @@ std::vector<engine::UiRect> StrokePieces(const CreateDrawMesh& drawer, const eng
     }
     // The path was drawn in world space with the object at the origin; the body has moved the
     // object since, and the path with it.
+    pieces.reserve(path.size() - 1);
     const glm::mat4 world = object->transform().LocalToWorldMatrix();
     const engine::Camera::ScreenProjection project = camera.Projection();
     auto toScreen = [&](const glm::vec3& point) {
