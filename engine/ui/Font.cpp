@@ -15,6 +15,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_SYNTHESIS_H
+#include <unistd.h>
 
 #include "engine/platform/Log.h"
 
@@ -388,7 +389,9 @@ bool Font::WriteGlyphList(const std::filesystem::path& file)
     }
     std::error_code error;
     std::filesystem::create_directories(file.parent_path(), error);
-    const std::filesystem::path partial = file.string() + ".part";
+    // Named for this process, as the shader cache's files are: two games sharing a cache folder
+    // never write into one partial file.
+    const std::filesystem::path partial = file.string() + ".part" + std::to_string(::getpid());
     {
         std::ofstream out(partial, std::ios::trunc);
         out << text.str();
