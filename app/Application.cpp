@@ -315,10 +315,6 @@ int Application::Run()
     // Graphics: a window or an offscreen surface; headless runs have none.
     std::unique_ptr<engine::SdlPlatform> platform;
     std::unique_ptr<engine::Renderer> renderer;
-    if (_options.mode == RunMode::Headless && engine::Browser::kBackgroundThreads) {
-        // The game scene's pointer sprite is drawn on another thread while the run starts.
-        PEL::Presenter::PrepareFingerSprite();
-    }
     // What the game can rebuild (compiled shaders, the glyphs of the first frame) is kept with a
     // given data folder (tests and benchmarks stay inside theirs), otherwise in the user's cache
     // folder.

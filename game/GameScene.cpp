@@ -23,6 +23,7 @@
 #include "engine/render/PrimitiveMesh.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/Screen.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/Scene.h"
@@ -263,10 +264,12 @@ void BuildGameScene(engine::Scene& scene, const PEL::Data::StageList& stages)
     sounds._playerPresenter = engine::Handle<PEL::Presenter::PlayerPresenter>(player.presenter);
     sounds._objMagma = engine::Handle<engine::GameObject>(magma);
 
-    // Input: taps for the screens, and the finger that follows a held pointer when it is asked for.
+    // Input: taps for the screens, and the finger that follows a held pointer when it is asked for
+    // (its picture drawn only where something is drawn).
     engine::GameObject& finger = scene.CreateObject("Finger");
     engine::GameObject& fingerSprite = scene.CreateObject("FingerSprite", &finger.transform());
-    auto& fingerRenderer = fingerSprite.AddComponent<engine::SpriteRenderer>(PEL::Presenter::CreateFingerSprite());
+    auto& fingerRenderer = fingerSprite.AddComponent<engine::SpriteRenderer>(
+        PEL::Presenter::CreateFingerSprite(engine::Renderer::Current() != nullptr));
     fingerRenderer.sortingOrder = 10;
     scene.CreateObject("InputPointer").AddComponent<PEL::Presenter::InputPointer>(&finger, &fingerRenderer, 1.2f);
     scene.CreateObject("TapPresenter").AddComponent<PEL::Presenter::TapPresenter>();

@@ -77,12 +77,14 @@ const std::shared_future<std::vector<std::uint8_t>>& FingerDrawing(std::launch p
 
 } // namespace
 
-std::shared_ptr<engine::Sprite> CreateFingerSprite()
+std::shared_ptr<engine::Sprite> CreateFingerSprite(bool drawn)
 {
     auto texture = std::make_shared<engine::Texture>(kWidth, kHeight);
     texture->SetName("Finger");
-    texture->SetPixels(FingerDrawing(std::launch::deferred).get());
-    texture->Apply();
+    if (drawn) {
+        texture->SetPixels(FingerDrawing(std::launch::deferred).get());
+        texture->Apply();
+    }
     return engine::Sprite::Create(std::move(texture));
 }
 

@@ -7,6 +7,7 @@
 
 #include "engine/di/Container.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/rx/ListenUntilDestroyed.h"
 #include "engine/scene/Component.h"
@@ -102,7 +103,7 @@ void RegisterInputSandbox(engine::SceneManager& scenes)
         // The finger: the object the pointer moves, and its sprite as a child.
         engine::GameObject& finger = scene.CreateObject("Finger");
         engine::GameObject& sprite = scene.CreateObject("FingerSprite", &finger.transform());
-        auto& renderer = sprite.AddComponent<engine::SpriteRenderer>(CreateFingerSprite());
+        auto& renderer = sprite.AddComponent<engine::SpriteRenderer>(CreateFingerSprite(engine::Renderer::Current() != nullptr));
         renderer.sortingOrder = 10;
         scene.CreateObject("InputPointer").AddComponent<InputPointer>(&finger, &renderer, 0.6f);
         scene.CreateObject("TapPresenter").AddComponent<TapPresenter>();

@@ -1,5 +1,6 @@
 #include <array>
 #include <cmath>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -8,7 +9,9 @@
 
 #include "engine/input/ScriptedPointerSource.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Sprite.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/render/Texture.h"
 #include "engine/scene/Scene.h"
 #include "game/input/FingerSprite.h"
 #include "game/input/InputPointer.h"
@@ -112,7 +115,7 @@ TEST_F(InputPointerTest, CentreOfTheScreenIsTheCameraAxisAndTheFingerFacesLikeTh
 // pointer's place on the drawing plane, one unit behind it.
 TEST_F(InputPointerTest, TheFingertipSitsOnThePointer)
 {
-    renderer->sprite = PEL::Presenter::CreateFingerSprite();
+    renderer->sprite = PEL::Presenter::CreateFingerSprite(true);
     Play({Down(1, 700, 1200)});
     context.Step(2);
     std::array<glm::vec3, 4> corners;
@@ -123,6 +126,13 @@ TEST_F(InputPointerTest, TheFingertipSitsOnThePointer)
     const engine::Texture& picture = *renderer->sprite->texture;
     EXPECT_GT(picture.GetPixel(22, picture.Height() - 22).a, 0.9f) << "the tip";
     EXPECT_EQ(picture.GetPixel(picture.Width() - 1, picture.Height() - 1).a, 0.0f);
+
+    // Where nothing is drawn the picture keeps its size, and so the finger's place, but stays clear.
+    const std::shared_ptr<engine::Sprite> unseen = PEL::Presenter::CreateFingerSprite(false);
+    EXPECT_EQ(unseen->texture->Width(), picture.Width());
+    EXPECT_EQ(unseen->texture->Height(), picture.Height());
+    EXPECT_EQ(unseen->rect, renderer->sprite->rect);
+    EXPECT_EQ(unseen->texture->GetPixel(22, picture.Height() - 22).a, 0.0f);
 }
 
 // Without a main camera at creation there is nowhere to put the finger: it is neither moved nor
