@@ -135,8 +135,11 @@ void BuildCameraAndLight(engine::Scene& scene)
     auto& camera = cameraObject.AddComponent<engine::Camera>();
     // The whole stage field in view, whatever the screen's shape.
     cameraObject.AddComponent<PEL::Presenter::StageFieldCamera>();
-    camera.nearClipPlane = 0.5f;
-    camera.farClipPlane = 100.0f;
+    // Everything lies between the lava's front edge (z -3, 17 from the camera) and the sky (z 12,
+    // 32 away): the planes close round that leave the window's 16-bit depth fine enough that
+    // the character's hair, face and limbs meet where they would with 24 bits.
+    camera.nearClipPlane = 8.0f;
+    camera.farClipPlane = 60.0f;
     camera.backgroundColor = {0.08f, 0.08f, 0.14f, 1.0f};
 
     engine::GameObject& light = scene.CreateObject("Directional Light");

@@ -172,7 +172,10 @@ bool SdlPlatform::Init(const Options& options, std::string* error)
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    // 16 bits of depth: half the memory of 24 with 8 of stencil (4 MiB at 1080x1920), which the
+    // game never uses. Scenes that draw in depth keep their near plane as far out as their
+    // nearest object allows, which is where the precision goes.
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
 
     int width = options.width;
