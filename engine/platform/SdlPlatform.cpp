@@ -1,7 +1,7 @@
 #include "engine/platform/SdlPlatform.h"
 
 #include <SDL.h>
-#include <GLES3/gl3.h>
+#include "engine/render/GlFunctions.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -222,6 +222,15 @@ bool SdlPlatform::Init(const Options& options, std::string* error)
         Shutdown();
         return false;
     }
+#ifndef __EMSCRIPTEN__
+    // The GL calls are looked up now that a context is current: a run without one never loads
+    // the GL library.
+    if (std::string missing; !LoadGlFunctions(SDL_GL_GetProcAddress, &missing)) {
+        Fail(error, "the OpenGL ES library has no " + missing);
+        Shutdown();
+        return false;
+    }
+#endif
     if (_mode == Mode::Window && options.vsync) {
         if (SDL_GL_SetSwapInterval(1) != 0) {
             Log::Warning(std::string("SDL: cannot turn vsync on (") + SDL_GetError() + "); frames are not synced");

@@ -1,6 +1,6 @@
 #include "engine/render/GlCheck.h"
 
-#include <GLES3/gl3.h>
+#include "engine/render/GlFunctions.h"
 
 #include <string>
 

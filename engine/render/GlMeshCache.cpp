@@ -1,6 +1,6 @@
 #include "engine/render/GlMeshCache.h"
 
-#include <GLES3/gl3.h>
+#include "engine/render/GlFunctions.h"
 
 #include <algorithm>
 #include <type_traits>

@@ -1,6 +1,6 @@
 #include "engine/render/GlProgram.h"
 
-#include <GLES3/gl3.h>
+#include "engine/render/GlFunctions.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
 #include "engine/render/GlProgramCache.h"
 
-#include <GLES3/gl3.h>
+#include "engine/render/GlFunctions.h"
 #include <unistd.h>
 #if defined(__linux__)
 #include <sched.h>

@@ -1,6 +1,6 @@
 #include "engine/render/GlQuadBatch.h"
 
-#include <GLES3/gl3.h>
+#include "engine/render/GlFunctions.h"
 
 #include <cstddef>
 

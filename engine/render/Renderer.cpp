@@ -1,6 +1,6 @@
 #include "engine/render/Renderer.h"
 
-#include <GLES3/gl3.h>
+#include "engine/render/GlFunctions.h"
 #include <GLES2/gl2ext.h>
 #include <SDL.h>
 
