@@ -136,7 +136,10 @@ struct Renderer::DrawItem {
     MeshRenderer* mesh = nullptr;
     SpriteRenderer* sprite = nullptr;
     int sortingOrder = 0;
+    /// The view depth of the bounds' centre (transparent draws go back to front by it).
     float distance = 0.0f;
+    /// The view depth of the bounds' nearest corner (opaque draws go near to far by it).
+    float nearest = 0.0f;
 };
 
 Renderer::Renderer(SdlPlatform* platform, std::filesystem::path programCache) : _platform(platform)
@@ -494,6 +497,9 @@ void Renderer::RenderCamera(Camera& camera)
             item.mesh = renderer;
             item.sortingOrder = renderer->sortingOrder;
             item.distance = (view * glm::vec4(bounds.center, 1.0f)).z;
+            // The box's half depth along the view direction (the view matrix's third row).
+            item.nearest = item.distance - (std::abs(view[0][2]) * bounds.extents.x + std::abs(view[1][2]) * bounds.extents.y +
+                                            std::abs(view[2][2]) * bounds.extents.z);
             const Material* material = renderer->GetMaterial().get();
             (material && material->transparent ? blended : opaque).push_back(item);
         }
@@ -534,14 +540,16 @@ void Renderer::RenderCamera(Camera& camera)
 
     // 4. Opaque meshes, near to far: what a nearer mesh covers then fails the depth test before
     //    its fragments are shaded (a software rasterizer's cost is per shaded fragment, and the
-    //    sky and the ridges lie behind most of the stage).
+    //    sky and the ridges lie behind most of the stage). Near by the bounds' nearest corner,
+    //    not their centre: a large body reaching towards the camera (the lava, whose front face
+    //    hides the lower part of every block) has its centre as far as the blocks it hides.
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
     SetBlending(false);
     //    A target without depth has only the order to go by: far to near (a painter's order).
     const bool hasDepth = !camera.targetTexture || camera.targetTexture->HasDepth();
     std::stable_sort(opaque.begin(), opaque.end(), [hasDepth](const DrawItem& a, const DrawItem& b) {
-        return hasDepth ? a.distance < b.distance : a.distance > b.distance;
+        return hasDepth ? a.nearest < b.nearest : a.distance > b.distance;
     });
     for (const DrawItem& item : opaque) {
         DrawMeshItem(item, viewProjection);

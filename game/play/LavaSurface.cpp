@@ -1,5 +1,6 @@
 #include "game/play/LavaSurface.h"
 
+#include <algorithm>
 #include <cmath>
 #include <future>
 #include <cstdint>
@@ -31,6 +32,8 @@ constexpr int kRows = 6;
 constexpr int kTextureSize = 128;
 /// Repeats of the texture per world unit on the front face.
 constexpr float kFrontRepeat = 0.3f;
+/// How far below the still surface the front face's rolling top band reaches.
+constexpr float kBandDepth = 0.3f;
 
 /// A tiling value noise in [0, 1] on a `cells` x `cells` lattice.
 float TileNoise(float x, float y, int cells, const std::vector<float>& lattice)
@@ -184,7 +187,7 @@ void LavaSurface::Shape(float time)
     };
     std::vector<glm::vec3> vertices;
     std::vector<glm::vec2> uv;
-    vertices.reserve((kColumns + 1) * (kRows + 3));
+    vertices.reserve((kColumns + 1) * (kRows + 3) + 4);
     uv.reserve(vertices.capacity());
     const float drift = time * flowSpeed;
     for (int row = 0; row <= kRows; ++row) {
@@ -196,14 +199,26 @@ void LavaSurface::Shape(float time)
         }
     }
     const int frontStart = static_cast<int>(vertices.size());
+    // The front face's texture runs straight down it; only its top edge rolls.
+    const float band = std::min(height, kBandDepth + waveHeight);
     for (int column = 0; column <= kColumns; ++column) {
         const float x = -half + width * static_cast<float>(column) / kColumns;
-        vertices.emplace_back(x, wave(x, front), front);
+        const float y = wave(x, front);
+        vertices.emplace_back(x, y, front);
         // A finer repeat than the top's: the front face is seen face on and close, so its texels
         // are the largest on screen.
-        uv.emplace_back(x * kFrontRepeat + drift * 0.5f, 0.0f - drift);
-        vertices.emplace_back(x, -height, front);
-        uv.emplace_back(x * kFrontRepeat + drift * 0.5f, -height * kFrontRepeat - drift);
+        uv.emplace_back(x * kFrontRepeat + drift * 0.5f, y * kFrontRepeat - drift);
+        vertices.emplace_back(x, -band, front);
+        uv.emplace_back(x * kFrontRepeat + drift * 0.5f, -band * kFrontRepeat - drift);
+    }
+    // Below the band, the body is one flat rectangle: two triangles instead of a strip of thin
+    // ones (a software rasterizer shades the 4x4 blocks along every edge once per triangle).
+    const int bodyStart = static_cast<int>(vertices.size());
+    for (const float y : {-band, -height}) {
+        for (const float x : {-half, half}) {
+            vertices.emplace_back(x, y, front);
+            uv.emplace_back(x * kFrontRepeat + drift * 0.5f, y * kFrontRepeat - drift);
+        }
     }
     if (_mesh->Triangles().empty()) {
         std::vector<int> triangles;
@@ -221,6 +236,8 @@ void LavaSurface::Shape(float time)
             const int bottom = top + 1;
             triangles.insert(triangles.end(), {bottom, top, top + 2, bottom, top + 2, bottom + 2});
         }
+        // The body: corners (left, right) at the band's foot, then at the bottom.
+        triangles.insert(triangles.end(), {bodyStart + 2, bodyStart, bodyStart + 1, bodyStart + 2, bodyStart + 1, bodyStart + 3});
         _mesh->SetVertices(std::move(vertices));
         _mesh->SetUv(std::move(uv));
         _mesh->SetTriangles(std::move(triangles));
