@@ -71,11 +71,12 @@ vec3 ToGamma(vec3 c)
     return mix(c * 12.92, 1.055 * pow(c, vec3(1.0 / 2.4)) - 0.055, step(vec3(0.0031308), c));
 }
 #endif
-// 1.0 for any finite input, computed from all of vData so that every program reads the same
-// inputs in full (see the header).
+// 1.0 for any finite input, computed from all of vData and vUv so that every program reads the
+// same inputs in full (see the header), the untextured ones too: a program that left vUv out
+// would need a triangle-setup routine of its own, a JIT compile of 3 to 4 ms in the first frame.
 float ReadsAllInputs()
 {
-    return step(-1e30, vData.x + vData.y + vData.z + vData.w);
+    return step(-1e30, vData.x + vData.y + vData.z + vData.w + vUv.x + vUv.y);
 }
 void main()
 {
