@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <coroutine>
+#include <exception>
 #include <cmath>
 #include <cstdlib>
 #include <cstdio>
@@ -12,6 +14,7 @@
 #include <limits>
 #include <future>
 #include <optional>
+#include <utility>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -170,6 +173,48 @@ std::string Unwritable(const std::string& path)
 
 } // namespace
 
+/// A run's state lives in the frame of Play(), a coroutine: on the desktop it runs to its end
+/// inside the call; in a page it waits at the page's loop, its frame (every object the start
+/// made) kept for the frames the browser asks for, while Run() and main return to the page.
+class Application::Playing {
+public:
+    struct promise_type {
+        int status = 0;
+        std::exception_ptr failure;
+
+        Playing get_return_object() { return Playing(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        std::suspend_never initial_suspend() noexcept { return {}; }
+        // Kept after the end, for Status() to read.
+        std::suspend_always final_suspend() noexcept { return {}; }
+        void return_value(int value) { status = value; }
+        void unhandled_exception() { failure = std::current_exception(); }
+    };
+
+    explicit Playing(std::coroutine_handle<promise_type> handle) : _handle(handle) {}
+    Playing(Playing&& other) noexcept : _handle(std::exchange(other._handle, {})) {}
+    Playing& operator=(Playing&&) = delete;
+    /// An ended run's frame goes; one the page's loop still runs stays with the page.
+    ~Playing()
+    {
+        if (_handle && _handle.done()) {
+            _handle.destroy();
+        }
+    }
+
+    bool Over() const { return _handle.done(); }
+    /// The exit status of an ended run; what escaped it is thrown on from here.
+    int Status() const
+    {
+        if (_handle.promise().failure) {
+            std::rethrow_exception(_handle.promise().failure);
+        }
+        return _handle.promise().status;
+    }
+
+private:
+    std::coroutine_handle<promise_type> _handle;
+};
+
 std::vector<std::string> Application::SceneNames()
 {
     engine::Engine engine;
@@ -204,6 +249,12 @@ int Application::Run()
         }
     }
 
+    Playing play = Play();
+    return play.Over() ? play.Status() : kRunsInPage;
+}
+
+Application::Playing Application::Play()
+{
     engine::Engine engine;
 
     // A quiet start: developer lines reach stderr only when asked for; the DBG controls only
@@ -231,7 +282,7 @@ int Application::Run()
                                              engine.GetClock().time};
         });
         if (!opened) {
-            return Fail(2, "cannot write the events file " + _options.eventsFile);
+            co_return Fail(2, "cannot write the events file " + _options.eventsFile);
         }
         engine::EventsFile::SetCurrent(&events);
     }
@@ -241,7 +292,7 @@ int Application::Run()
     if (!_options.replayFile.empty()) {
         engine::ReplayScript::ParseResult parsed = engine::ReplayScript::Load(_options.replayFile);
         if (!parsed.error.empty()) {
-            return Fail(2, parsed.error);
+            co_return Fail(2, parsed.error);
         }
         replay = std::move(parsed.script);
         // Drawer overrides are checked now, so that a bad one stops the run before it starts; the
@@ -250,7 +301,7 @@ int Application::Run()
         const std::string source = _options.replayFile + ": drawer";
         if (const std::string error = PEL::Presenter::ApplyDrawerOverrides(check, replay->drawer, source);
             !error.empty()) {
-            return Fail(2, error);
+            co_return Fail(2, error);
         }
         PEL::Presenter::SetSceneDrawerOverrides(replay->drawer, source);
     }
@@ -265,7 +316,7 @@ int Application::Run()
         const std::filesystem::path layersFile = std::filesystem::path(PELORIN_CONTENT_DIR) / "physics" / "layers.json";
         engine::LayerMatrixResult layers = engine::LayerCollisionMatrix::LoadFile(layersFile);
         if (!layers.Ok()) {
-            return Fail(2, layers.error);
+            co_return Fail(2, layers.error);
         }
         physics.SetLayers(*layers.matrix);
     }
@@ -273,7 +324,7 @@ int Application::Run()
 
     // The boot settings are content: a bad file stops the run with its reason.
     if (const std::string error = Boot::BootSettings::LoadDefault(); !error.empty()) {
-        return Fail(2, error);
+        co_return Fail(2, error);
     }
 
     // The launch URL's parameter text, as the platform's launch-URL plug-in reports it.
@@ -342,9 +393,9 @@ int Application::Run()
         std::string error;
         if (!platform->Init(platformOptions, &error)) {
             if (error.starts_with("no display found")) {
-                return Fail(1, NoDisplay(error));
+                co_return Fail(1, NoDisplay(error));
             }
-            return Fail(1, "cannot start the " +
+            co_return Fail(1, "cannot start the " +
                                std::string(_options.mode == RunMode::Offscreen ? "offscreen surface" : "window") +
                                ": " + error + (_options.mode == RunMode::Window ? " (try --offscreen or --headless)" : ""));
         }
@@ -359,7 +410,7 @@ int Application::Run()
         }
         renderer = std::make_unique<engine::Renderer>(platform.get(), shaderCache);
         if (!renderer->Ready()) {
-            return Fail(1, "cannot start the renderer: " + renderer->Error());
+            co_return Fail(1, "cannot start the renderer: " + renderer->Error());
         }
         engine.SetRenderer(renderer.get());
         if (!_options.screenshotFile.empty()) {
@@ -472,18 +523,18 @@ int Application::Run()
     if (replay) {
         if (std::string error = game::PrepareReplayRun(replay->stage, replay->settings, _options.replayFile);
             !error.empty()) {
-            return Fail(2, error);
+            co_return Fail(2, error);
         }
     }
     // The project container comes before the first scene: scene containers resolve from it.
     if (const game::ProjectStart project = game::StartProject(engine.Scenes()); !project.container) {
-        return Fail(2, project.error);
+        co_return Fail(2, project.error);
     }
     const std::string first = _options.scene.empty() ? std::string(Boot::BootSceneName) : _options.scene;
     if (!engine.Scenes().IsRegistered(first)) {
         std::vector<std::string> names = engine.Scenes().RegisteredNames();
         std::sort(names.begin(), names.end());
-        return Fail(2, "unknown scene \"" + first + "\"; --scene takes one of these:\n" + SceneList(names));
+        co_return Fail(2, "unknown scene \"" + first + "\"; --scene takes one of these:\n" + SceneList(names));
     }
     // A run that reaches the game scene checks every stage file first: a bad one stops the run
     // with its file and field, before anything is shown.
@@ -496,10 +547,10 @@ int Application::Run()
             for (const std::string& error : stages.errors) {
                 message += "\n  " + error;
             }
-            return Fail(2, message);
+            co_return Fail(2, message);
         }
         if (stages.stages.empty()) {
-            return Fail(2, "bad stage content: no stage file in " + folder.string());
+            co_return Fail(2, "bad stage content: no stage file in " + folder.string());
         }
         // The game scene's first build takes this read instead of reading the folder again.
         offerStages(std::move(stages));
@@ -576,9 +627,10 @@ int Application::Run()
     };
 #ifdef __EMSCRIPTEN__
     if (_options.mode == RunMode::Window) {
-        // A page runs a frame each time the browser asks for one. This function does not return:
-        // the page's loop leaves it where it is, and everything it holds stays alive for the
-        // frames. A replay steps the fixed frames of an offscreen run, so it plays the same frames.
+        // A page runs a frame each time the browser asks for one. The run waits below for good
+        // and everything it holds stays alive in its frame for the page's loop, which prints the
+        // exit status when the run ends; Run() and main return to the page. A replay steps the
+        // fixed frames of an offscreen run, so it plays the same frames.
         struct PageLoop {
             std::function<void()> frame;
         };
@@ -602,7 +654,8 @@ int Application::Run()
                 std::fflush(stdout);
             }
         };
-        emscripten_set_main_loop_arg([](void* loop) { static_cast<PageLoop*>(loop)->frame(); }, &pageLoop, 0, 1);
+        emscripten_set_main_loop_arg([](void* loop) { static_cast<PageLoop*>(loop)->frame(); }, &pageLoop, 0, 0);
+        co_await std::suspend_always{};
     }
 #endif
     if (_options.mode == RunMode::Window) {
@@ -654,7 +707,7 @@ int Application::Run()
     engine::PreferenceStore::SetCurrent(nullptr);
     engine::EventsFile::SetCurrent(nullptr);
     engine::UrlOpener::SetLauncher({});
-    return status;
+    co_return status;
 }
 
 } // namespace app

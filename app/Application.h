@@ -19,8 +19,10 @@ class Application {
 public:
     explicit Application(Options options) : _options(std::move(options)) {}
     /// The process exit status: 0 on a normal end, 2 on bad arguments or content, 1 when the
-    /// platform cannot start.
+    /// platform cannot start. In a page a window run that started returns kRunsInPage at once:
+    /// its frames go on in the page's loop, which prints "pelorin-exit N" at the end.
     int Run();
+    static constexpr int kRunsInPage = -1;
 
     /// Every scene --scene can start, in name order.
     static std::vector<std::string> SceneNames();
@@ -35,6 +37,9 @@ public:
     static constexpr std::int64_t kDefaultFrames = 60 * 60;
 
 private:
+    class Playing;
+    Playing Play();
+
     Options _options;
     FrameObserver _frameObserver;
 };

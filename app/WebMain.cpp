@@ -78,12 +78,16 @@ app::Application* MakeApplication()
 
 int main()
 {
-    // The run outlives main's frame: its loop waits for the page between frames.
+    // The run outlives main: its state waits for the page's frames, and main returns to the page
+    // (the runtime stays up for them).
     app::Application* const application = MakeApplication();
     if (application == nullptr) {
         return 2;
     }
     const int status = application->Run();
+    if (status == app::Application::kRunsInPage) {
+        return 0;
+    }
     std::printf("pelorin-exit %d\n", status);
     std::fflush(stdout);
     return status;

@@ -36,6 +36,15 @@ set(freetype_INCLUDE_DIRS "${web_include}/freetype2")
 # Standard headers the browser toolchain lacks under their C++20 names.
 include_directories(BEFORE SYSTEM "${CMAKE_CURRENT_LIST_DIR}/include")
 
-# C++ exceptions are caught (the task layer and the boot flow rely on it).
-add_compile_options(-fexceptions)
+# C++ exceptions are caught (the task layer and the boot flow rely on it), by WebAssembly's own
+# exception handling: calls that may throw stay plain calls, where emscripten's JavaScript
+# exceptions route each through a JavaScript trampoline (slower, and more code to compile at start).
+option(PELORIN_WEB_WASM_EXCEPTIONS "Browser build: WebAssembly exception handling (else JavaScript's)" ON)
+if(PELORIN_WEB_WASM_EXCEPTIONS)
+  add_compile_options(-fwasm-exceptions)
+  add_link_options(-fwasm-exceptions)
+else()
+  add_compile_options(-fexceptions)
+  add_link_options(-sDISABLE_EXCEPTION_CATCHING=0)
+endif()
 add_link_options(-fexceptions)
