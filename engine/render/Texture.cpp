@@ -33,6 +33,10 @@ Texture::Texture(int width, int height, glm::vec4 fill) : _width(std::max(1, wid
 {
     _pixels.resize(static_cast<std::size_t>(_width) * static_cast<std::size_t>(_height) * 4);
     const std::uint8_t rgba[4] = {ToByte(fill.r), ToByte(fill.g), ToByte(fill.b), ToByte(fill.a)};
+    if ((rgba[0] | rgba[1] | rgba[2] | rgba[3]) == 0) {
+        // Clear, as the resize left it.
+        return;
+    }
     // One pixel, then the filled part copied onto the rest, doubling (a glyph page is 1 MB).
     std::memcpy(_pixels.data(), rgba, 4);
     for (std::size_t filled = 4; filled < _pixels.size(); filled *= 2) {
