@@ -79,12 +79,19 @@ const std::shared_future<std::vector<std::uint8_t>>& FingerDrawing(std::launch p
 
 std::shared_ptr<engine::Sprite> CreateFingerSprite(bool drawn)
 {
-    auto texture = std::make_shared<engine::Texture>(kWidth, kHeight);
-    texture->SetName("Finger");
-    if (drawn) {
-        texture->SetPixels(FingerDrawing(std::launch::deferred).get());
-        texture->Apply();
+    const auto make = [] {
+        auto texture = std::make_shared<engine::Texture>(kWidth, kHeight);
+        texture->SetName("Finger");
+        return texture;
+    };
+    if (!drawn) {
+        // Never looked at, never changed: one clear picture serves every build of the scene.
+        static const std::shared_ptr<engine::Sprite> unseen = engine::Sprite::Create(make());
+        return unseen;
     }
+    auto texture = make();
+    texture->SetPixels(FingerDrawing(std::launch::deferred).get());
+    texture->Apply();
     return engine::Sprite::Create(std::move(texture));
 }
 
