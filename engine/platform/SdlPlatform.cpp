@@ -299,9 +299,6 @@ void SdlPlatform::Shutdown()
         emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, nullptr);
     }
 #endif
-    if (_context && _frameInFlight) {
-        glDeleteSync(static_cast<GLsync>(std::exchange(_frameInFlight, nullptr)));
-    }
     if (_context) {
         SDL_GL_DeleteContext(static_cast<SDL_GLContext>(_context));
         _context = nullptr;
@@ -425,15 +422,6 @@ void SdlPlatform::PollEvents()
     }
 }
 
-void SdlPlatform::WaitForFrameInFlight()
-{
-    if (_frameInFlight) {
-        auto fence = static_cast<GLsync>(std::exchange(_frameInFlight, nullptr));
-        glClientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, UINT64_MAX);
-        glDeleteSync(fence);
-    }
-}
-
 void SdlPlatform::SwapWindow()
 {
     if (!_window || !_context) {
@@ -443,13 +431,19 @@ void SdlPlatform::SwapWindow()
     if (_mode == Mode::Offscreen) {
         // An offscreen surface is a pbuffer, whose swap neither flushes nor throttles: llvmpipe
         // would queue frame after frame of binned draws (about 1 MB a frame, 500 MB after 200
-        // frames, and twice the wall time per frame). The frame goes to the rasterizer now, and
-        // the next frame waits for it before it draws (WaitForFrameInFlight), as a swap chain
-        // waits for its image: the game's work of the next frame overlaps this one's drawing,
-        // and one frame at most is ever queued. The wait is not CPU time of the game's thread.
-        WaitForFrameInFlight();
-        _frameInFlight = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
-        glFlush();
+        // frames, and twice the wall time per frame). The frame is finished here, as llvmpipe's
+        // own window swap finishes a frame before it shows it. It was handed over and waited for
+        // at the start of the next one, so that the game's work overlapped the drawing; but with
+        // three threads on two cores the rasterizer's threads, woken by the handover, often took
+        // the game's core until the whole frame was drawn, and the game's frame ended a drawing's
+        // length late (one frame in 20 to 100 on two cores, 10 ms against 6 at 1080x1920), for a
+        // tenth of a millisecond of overlap. The wait is not CPU time of the game's thread.
+        if (GLsync fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0)) {
+            glClientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, UINT64_MAX);
+            glDeleteSync(fence);
+        } else {
+            glFlush();
+        }
     }
 }
 

@@ -62,9 +62,6 @@ public:
     void PollEvents() override;
     /// Shows what was drawn (called by the renderer after each frame).
     void SwapWindow();
-    /// Offscreen: waits until the frame handed over by the last swap is drawn (the renderer calls
-    /// this before it draws the next one). Elsewhere the swap itself waits; nothing to do.
-    void WaitForFrameInFlight();
 
     /// The app went to the background (a page hidden or left) or came back: pauses or resumes
     /// the engine at once, as the system's background events do.
@@ -93,8 +90,6 @@ private:
     Mode _mode = Mode::Window;
     SDL_Window* _window = nullptr;
     void* _context = nullptr;
-    /// Offscreen: the fence of the frame the rasterizer may still be drawing.
-    void* _frameInFlight = nullptr;
     Engine* _engine = nullptr;
     SdlPointerSource _pointer;
     int _drawableWidth = 0;

@@ -261,9 +261,6 @@ void Renderer::Render()
     if (!_ready) {
         return;
     }
-    if (_platform) {
-        _platform->WaitForFrameInFlight();
-    }
     DrawFrame();
     // Read back before the swap: afterwards the back buffer's content is undefined.
     if (_keepLastFrame || !_pendingScreenshot.empty()) {
@@ -290,7 +287,7 @@ void Renderer::Render()
         }
     }
     if (_platform) {
-        _platform->SwapWindow();  // offscreen, the next frame waits for this one (see SwapWindow)
+        _platform->SwapWindow();  // offscreen, the swap finishes the frame (see SwapWindow)
     }
     CountFrame();
 }
@@ -422,9 +419,11 @@ bool Renderer::CopyBackground(const Camera& camera, bool linear)
     // Same size, no filtering. An image in the screen's layout holds its rows from the top: the
     // copy turns it over, which Mesa, whose window is stored top row first, does as a plain memory
     // copy (same byte order, no turn left), far cheaper than shading every pixel again.
+#ifdef __EMSCRIPTEN__
     // The depth is cleared first: a browser's canvas is cleared lazily at the first clear or draw
     // of a frame, and a copy made before that would be wiped by it.
     glClear(GL_DEPTH_BUFFER_BIT);
+#endif
     GLint target = 0;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, gpu.framebuffer);
@@ -434,6 +433,13 @@ bool Renderer::CopyBackground(const Camera& camera, bool linear)
         glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     }
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
+#ifndef __EMSCRIPTEN__
+    // The depth is cleared after the copy: Mesa copies at once on the calling thread, and a clear
+    // still queued before it would be drawn first, the game's thread waiting for the
+    // rasterizer's threads to clear the depth (about 0.3 ms a frame at 1080x1920). Queued after
+    // it, the clear is done with the frame's drawing.
+    glClear(GL_DEPTH_BUFFER_BIT);
+#endif
     return true;
 }
 
