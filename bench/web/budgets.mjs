@@ -152,6 +152,50 @@ for (const [kind, pair, desktopKind] of [["first visit", first, "fresh data fold
     `${median(pair.desktop).toFixed(0)} ms (${desktopKind}): ${ratio.toFixed(2)}x (budget 3x; medians of ${runs})`, ratio <= 3);
 }
 
+// The floors, reported beside the start-up lines (no budget): the bare SDL2 + WebGL 2 page
+// (bench/baseline/BareWindow.cpp as a page, built by scripts/web into build/web-bare with the
+// game's toolchain and flags) from the navigation of a fresh browser context to its one cleared
+// frame, against the same program on the desktop offscreen (linked with the game's static SDL2),
+// in turns.
+const bareDir = pageDir.replace(/\/+$/, "") + "-bare";
+const bareDesktop = join(root, "build/release/bench/bare_window_static");
+if (!existsSync(bareDesktop)) {
+  spawnSync("cmake", ["--build", join(root, "build/release"), "--target", "bare_window_static", "-j", "2"],
+    { cwd: root, stdio: ["ignore", "ignore", "inherit"] });
+}
+if (existsSync(join(bareDir, "index.html")) && existsSync(bareDesktop)) {
+  const bareServer = await serve(bareDir);
+  const bare = { desktop: [], browser: [] };
+  const isBareFrame = (text) => text.includes('"firstFrame": true');
+  for (let i = 0; i < runs; i++) {
+    const begin = performance.now();
+    const line = spawnSync(bareDesktop, ["--offscreen"], { env: desktopEnv, encoding: "utf8" });
+    if (line.status !== 0 || !isBareFrame(line.stdout)) throw new Error(`bare desktop window failed (${line.status})`);
+    bare.desktop.push(performance.now() - begin);
+    const context = await browser.createBrowserContext();
+    const page = await context.newPage();
+    await page.emulate({ viewport: phone, userAgent: "Mozilla/5.0 (Linux; Android 14) Mobile" });
+    await page.evaluateOnNewDocument(() => {
+      const log = console.log;
+      console.log = function (text) {
+        if (window.pelorinBareFrameAt === undefined && String(text).includes('"firstFrame": true')) window.pelorinBareFrameAt = performance.now();
+        return log.apply(this, arguments);
+      };
+    });
+    const shown = new Promise((done) => page.on("console", (message) => { if (isBareFrame(message.text())) done(); }));
+    await page.goto(bareServer.url);
+    await Promise.race([shown, new Promise((_, fail) => setTimeout(() => fail(new Error("the bare page showed no frame")), 60000))]);
+    bare.browser.push(await page.evaluate(() => window.pelorinBareFrameAt));
+    await context.close();
+  }
+  bareServer.close();
+  report(`first frame of the bare SDL2 + WebGL 2 page: browser ${median(bare.browser).toFixed(0)} ms, bare window on the ` +
+    `desktop offscreen ${median(bare.desktop).toFixed(0)} ms: ${(median(bare.browser) / median(bare.desktop)).toFixed(2)}x ` +
+    `(the floors, no budget; medians of ${runs})`);
+} else {
+  report(`first frame of the bare SDL2 + WebGL 2 page: not measured (no ${bareDir}/index.html or ${bareDesktop}; run scripts/web)`);
+}
+
 // Frames of a whole stage at 1080x1920: 300 frames of the stage-4 replay from the game scene.
 {
   const replay = "content/replays/04-clear.json";

@@ -12,6 +12,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "engine/platform/Browser.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/SdlPlatform.h"
 #include "engine/render/Camera.h"
@@ -352,7 +353,8 @@ bool Renderer::EnsureTarget(const RenderTexture& target, std::string* error)
     glBindTexture(GL_TEXTURE_2D, gpu.colorTexture);
     gpu.screenLayout = target.ScreenLayout();
     bool bgra = false;
-    if (gpu.screenLayout) {
+    // WebGL has no BGRA textures, and asking costs two waits for the browser's GPU process.
+    if (gpu.screenLayout && !Browser::kInBrowser) {
         // Mesa keeps the window in BGRA: the same order makes the copy a memory copy. A driver
         // without the BGRA extension refuses it, and RGBA8 does as well, through a shading pass.
         while (glGetError() != GL_NO_ERROR) {
