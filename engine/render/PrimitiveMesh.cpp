@@ -11,8 +11,16 @@
 namespace engine {
 namespace {
 
-constexpr int kRoundSegments = 24; // around the y axis
-constexpr int kLatitudeRings = 16; // pole to pole (sphere), 8 per hemisphere (capsule)
+/// How finely a round shape is divided: segments around the y axis, rings from pole to pole (the
+/// sphere; the capsule has half of them in each hemisphere).
+struct Rounding {
+    int segments;
+    int rings;
+};
+constexpr Rounding kFull{24, 16};
+/// A quarter of the triangles (half for the cylinder), for a part a few dozen pixels across (a face's features, a hand):
+/// the software rasterizer transforms and sets up every triangle on the game's thread.
+constexpr Rounding kCoarse{12, 8};
 
 /// Arrays under construction, with triangles turned to face their vertices' normals.
 struct Builder {
@@ -92,88 +100,89 @@ void BuildCube(Builder& b)
 
 /// Rings of a round shape from the bottom pole to the top: ring r at polar angle theta (from -y),
 /// its centre shifted by `offsetY`. `v` is the texture row.
-void AddRing(Builder& b, float theta, float offsetY, float radius, float v)
+void AddRing(Builder& b, int segments, float theta, float offsetY, float radius, float v)
 {
     const float ringRadius = std::sin(theta) * radius;
     const float y = -std::cos(theta);
-    for (int s = 0; s <= kRoundSegments; ++s) {
-        const float phi = glm::two_pi<float>() * static_cast<float>(s) / kRoundSegments;
+    for (int s = 0; s <= segments; ++s) {
+        const float phi = glm::two_pi<float>() * static_cast<float>(s) / static_cast<float>(segments);
         const glm::vec3 normal(std::sin(theta) * std::cos(phi), y, std::sin(theta) * std::sin(phi));
         const glm::vec3 position(ringRadius * std::cos(phi), y * radius + offsetY, ringRadius * std::sin(phi));
-        b.Add(position, normal, {static_cast<float>(s) / kRoundSegments, v});
+        b.Add(position, normal, {static_cast<float>(s) / static_cast<float>(segments), v});
     }
 }
 
-void StitchRings(Builder& b, int lowerStart, int upperStart)
+void StitchRings(Builder& b, int segments, int lowerStart, int upperStart)
 {
-    for (int s = 0; s < kRoundSegments; ++s) {
+    for (int s = 0; s < segments; ++s) {
         b.Quad(lowerStart + s, lowerStart + s + 1, upperStart + s + 1, upperStart + s);
     }
 }
 
-void BuildSphere(Builder& b)
+void BuildSphere(Builder& b, Rounding round)
 {
-    const int stride = kRoundSegments + 1;
-    for (int r = 0; r <= kLatitudeRings; ++r) {
-        const float t = static_cast<float>(r) / kLatitudeRings;
-        AddRing(b, t * glm::pi<float>(), 0.0f, 0.5f, t);
+    const int stride = round.segments + 1;
+    for (int r = 0; r <= round.rings; ++r) {
+        const float t = static_cast<float>(r) / static_cast<float>(round.rings);
+        AddRing(b, round.segments, t * glm::pi<float>(), 0.0f, 0.5f, t);
     }
-    for (int r = 0; r < kLatitudeRings; ++r) {
-        StitchRings(b, r * stride, (r + 1) * stride);
+    for (int r = 0; r < round.rings; ++r) {
+        StitchRings(b, round.segments, r * stride, (r + 1) * stride);
     }
 }
 
-void BuildCapsule(Builder& b)
+void BuildCapsule(Builder& b, Rounding round)
 {
     // Hemispheres of radius 0.5 centred at y = -0.5 and +0.5; the side runs between the equators.
-    const int stride = kRoundSegments + 1;
-    const int half = kLatitudeRings / 2;
+    const int stride = round.segments + 1;
+    const int half = round.rings / 2;
     int rings = 0;
     for (int r = 0; r <= half; ++r) {
         const float theta = glm::half_pi<float>() * static_cast<float>(r) / half;
         const float y = -0.5f - 0.5f * std::cos(theta);
-        AddRing(b, theta, -0.5f, 0.5f, (y + 1.0f) * 0.5f);
+        AddRing(b, round.segments, theta, -0.5f, 0.5f, (y + 1.0f) * 0.5f);
         ++rings;
     }
     for (int r = 0; r <= half; ++r) {
         const float theta = glm::half_pi<float>() + glm::half_pi<float>() * static_cast<float>(r) / half;
         const float y = 0.5f - 0.5f * std::cos(theta);
-        AddRing(b, theta, 0.5f, 0.5f, (y + 1.0f) * 0.5f);
+        AddRing(b, round.segments, theta, 0.5f, 0.5f, (y + 1.0f) * 0.5f);
         ++rings;
     }
     for (int r = 0; r + 1 < rings; ++r) {
-        StitchRings(b, r * stride, (r + 1) * stride);
+        StitchRings(b, round.segments, r * stride, (r + 1) * stride);
     }
 }
 
-void BuildCylinder(Builder& b)
+void BuildCylinder(Builder& b, Rounding round)
 {
+    const int segments = round.segments;
     const float radius = 0.5f;
     // Side: a bottom and a top ring with radial normals.
     const int bottom = static_cast<int>(b.positions.size());
     for (int row = 0; row < 2; ++row) {
         const float y = row == 0 ? -1.0f : 1.0f;
-        for (int s = 0; s <= kRoundSegments; ++s) {
-            const float phi = glm::two_pi<float>() * static_cast<float>(s) / kRoundSegments;
+        for (int s = 0; s <= segments; ++s) {
+            const float phi = glm::two_pi<float>() * static_cast<float>(s) / static_cast<float>(segments);
             const glm::vec3 normal(std::cos(phi), 0.0f, std::sin(phi));
             b.Add({normal.x * radius, y, normal.z * radius}, normal,
-                  {static_cast<float>(s) / kRoundSegments, static_cast<float>(row)});
+                  {static_cast<float>(s) / static_cast<float>(segments), static_cast<float>(row)});
         }
     }
-    StitchRings(b, bottom, bottom + kRoundSegments + 1);
+    StitchRings(b, segments, bottom, bottom + segments + 1);
     // Caps: a centre and a ring each, flat normals.
     for (int cap = 0; cap < 2; ++cap) {
         const float y = cap == 0 ? -1.0f : 1.0f;
         const glm::vec3 normal(0.0f, y, 0.0f);
         const int centre = b.Add({0.0f, y, 0.0f}, normal, {0.5f, 0.5f});
         const int ring = static_cast<int>(b.positions.size());
-        for (int s = 0; s <= kRoundSegments; ++s) {
-            const float phi = glm::two_pi<float>() * static_cast<float>(s) / kRoundSegments;
+        for (int s = 0; s <= segments; ++s) {
+            const float phi = glm::two_pi<float>() * static_cast<float>(s) / static_cast<float>(segments);
             const float c = std::cos(phi);
             const float sn = std::sin(phi);
             b.Add({c * radius, y, sn * radius}, normal, {0.5f + c * 0.5f, 0.5f + sn * 0.5f});
         }
-        for (int s = 0; s < kRoundSegments; ++s) {
+        for (int s = 0; s < segments; ++s) {
             b.Triangle(centre, ring + s, ring + s + 1);
         }
     }
@@ -223,22 +232,25 @@ const char* PrimitiveName(PrimitiveType type)
     return "Primitive";
 }
 
-std::shared_ptr<Mesh> CreatePrimitiveMesh(PrimitiveType type)
+std::shared_ptr<Mesh> CreatePrimitiveMesh(PrimitiveType type, PrimitiveDetail detail)
 {
     // Each kind is built once a run and copied from then on: the character alone is 20 primitives,
     // made again with every game scene.
-    static std::array<std::unique_ptr<Builder>, 6> built;
-    const auto slot = static_cast<std::size_t>(type);
-    if (slot >= built.size()) {
+    static std::array<std::unique_ptr<Builder>, 12> built;
+    const auto kind = static_cast<std::size_t>(type);
+    if (kind >= 6) {
         return Builder().Finish(PrimitiveName(type));
     }
+    const bool coarse = detail == PrimitiveDetail::Coarse;
+    const std::size_t slot = kind * 2 + (coarse ? 1 : 0);
     if (!built[slot]) {
+        const Rounding round = coarse ? kCoarse : kFull;
         auto b = std::make_unique<Builder>();
         switch (type) {
         case PrimitiveType::Cube: BuildCube(*b); break;
-        case PrimitiveType::Sphere: BuildSphere(*b); break;
-        case PrimitiveType::Cylinder: BuildCylinder(*b); break;
-        case PrimitiveType::Capsule: BuildCapsule(*b); break;
+        case PrimitiveType::Sphere: BuildSphere(*b, round); break;
+        case PrimitiveType::Cylinder: BuildCylinder(*b, round); break;
+        case PrimitiveType::Capsule: BuildCapsule(*b, round); break;
         case PrimitiveType::Quad: BuildQuad(*b); break;
         case PrimitiveType::Plane: BuildPlane(*b); break;
         }

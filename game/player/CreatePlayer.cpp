@@ -1,5 +1,6 @@
 #include "game/player/CreatePlayer.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <utility>
@@ -53,23 +54,29 @@ GameObject& Bone(engine::Scene& scene, const std::string& name, GameObject& pare
     return bone;
 }
 
-/// The character's shapes share one mesh of each kind: they differ only in their placement and
-/// scale, and nothing edits them.
+/// The character's shapes share one mesh of each kind and detail: they differ only in their
+/// placement and scale, and nothing edits them.
 class ShapeMeshes {
 public:
-    const std::shared_ptr<engine::Mesh>& Of(PrimitiveType type)
+    const std::shared_ptr<engine::Mesh>& Of(PrimitiveType type, engine::PrimitiveDetail detail)
     {
         for (const auto& [kind, mesh] : _made) {
-            if (kind == type) {
+            if (kind == std::pair(type, detail)) {
                 return mesh;
             }
         }
-        return _made.emplace_back(type, engine::CreatePrimitiveMesh(type)).second;
+        return _made.emplace_back(std::pair(type, detail), engine::CreatePrimitiveMesh(type, detail)).second;
     }
 
 private:
-    std::vector<std::pair<PrimitiveType, std::shared_ptr<engine::Mesh>>> _made;
+    std::vector<std::pair<std::pair<PrimitiveType, engine::PrimitiveDetail>, std::shared_ptr<engine::Mesh>>> _made;
 };
+
+/// The largest scale of a part that is drawn coarse: the face's features, the neck, the arms,
+/// hands, legs and feet are at most a few dozen pixels across on a 1080-pixel-wide screen, where
+/// the finer mesh's extra triangles cover less than a pixel each; the head, hair, hips, torso and
+/// belt keep the full one.
+constexpr float kCoarsePartSize = 0.32f;
 
 /// A mesh without a collider, placed in its bone's frame.
 GameObject& Shape(engine::Scene& scene, ShapeMeshes& meshes, GameObject& bone, const std::string& name,
@@ -79,7 +86,9 @@ GameObject& Shape(engine::Scene& scene, ShapeMeshes& meshes, GameObject& bone, c
     GameObject& shape = scene.CreateObject(name, &bone.transform());
     shape.transform().SetLocalPosition(local);
     shape.transform().SetLocalScale(scale);
-    shape.AddComponent<engine::MeshFilter>(meshes.Of(type));
+    const bool small = std::max({scale.x, scale.y, scale.z}) <= kCoarsePartSize;
+    shape.AddComponent<engine::MeshFilter>(
+        meshes.Of(type, small ? engine::PrimitiveDetail::Coarse : engine::PrimitiveDetail::Full));
     shape.AddComponent<engine::MeshRenderer>(material);
     return shape;
 }

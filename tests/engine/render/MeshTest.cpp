@@ -147,50 +147,61 @@ TEST(MeshTest, TriangleValidityFollowsEditsAndAppends)
     EXPECT_TRUE(mesh.TrianglesValid());
 }
 
-// Every primitive: the documented size, one normal and uv per vertex, and every triangle facing
-// outwards under the winding convention (its normal (b - a) x (c - a) points away from the centre
-// and agrees with its vertex normals).
+// Every primitive in both details: the documented size, one normal and uv per vertex, and every
+// triangle facing outwards under the winding convention (its normal (b - a) x (c - a) points away
+// from the centre and agrees with its vertex normals). A coarse round shape has at most half of the
+// full one's triangles; the other shapes are the same in both.
 TEST(PrimitiveMeshTest, SizesAndOutwardFaces)
 {
     struct Case {
         engine::PrimitiveType type;
         glm::vec3 size;
+        bool round;
     };
     const Case cases[] = {
-        {engine::PrimitiveType::Cube, {1, 1, 1}},     {engine::PrimitiveType::Sphere, {1, 1, 1}},
-        {engine::PrimitiveType::Cylinder, {1, 2, 1}}, {engine::PrimitiveType::Capsule, {1, 2, 1}},
-        {engine::PrimitiveType::Quad, {1, 1, 0}},     {engine::PrimitiveType::Plane, {10, 0, 10}},
+        {engine::PrimitiveType::Cube, {1, 1, 1}, false},     {engine::PrimitiveType::Sphere, {1, 1, 1}, true},
+        {engine::PrimitiveType::Cylinder, {1, 2, 1}, true},  {engine::PrimitiveType::Capsule, {1, 2, 1}, true},
+        {engine::PrimitiveType::Quad, {1, 1, 0}, false},     {engine::PrimitiveType::Plane, {10, 0, 10}, false},
     };
-    for (const Case& c : cases) {
-        const auto mesh = engine::CreatePrimitiveMesh(c.type);
-        SCOPED_TRACE(mesh->Name());
-        ExpectNear(mesh->GetBounds().Size(), c.size, 1e-4f);
-        ExpectNear(mesh->GetBounds().center, {0, 0, 0}, 1e-4f);
-        ASSERT_EQ(mesh->Normals().size(), mesh->VertexCount());
-        ASSERT_EQ(mesh->Uv().size(), mesh->VertexCount());
-        ASSERT_TRUE(mesh->TrianglesValid());
-        ASSERT_FALSE(mesh->Triangles().empty());
-        const auto& p = mesh->Vertices();
-        const auto& n = mesh->Normals();
-        const auto& t = mesh->Triangles();
-        int wrong = 0;
-        for (std::size_t i = 0; i < t.size(); i += 3) {
-            const auto a = static_cast<std::size_t>(t[i]);
-            const auto b = static_cast<std::size_t>(t[i + 1]);
-            const auto cc = static_cast<std::size_t>(t[i + 2]);
-            const glm::vec3 face = glm::cross(p[b] - p[a], p[cc] - p[a]);
-            const glm::vec3 centroid = (p[a] + p[b] + p[cc]) / 3.0f;
-            const bool flat = c.type == engine::PrimitiveType::Quad || c.type == engine::PrimitiveType::Plane;
-            const bool outward = flat || glm::dot(face, centroid) > 0.0f;
-            const bool agrees = glm::dot(face, n[a] + n[b] + n[cc]) > 0.0f;
-            wrong += (outward && agrees) ? 0 : 1;
-        }
-        EXPECT_EQ(wrong, 0);
-        for (const glm::vec3& normal : n) {
-            EXPECT_NEAR(glm::length(normal), 1.0f, 1e-4f);
-        }
-        for (const glm::vec2& uv : mesh->Uv()) {
-            EXPECT_TRUE(uv.x >= 0.0f && uv.x <= 1.0f && uv.y >= 0.0f && uv.y <= 1.0f);
+    for (const auto detail : {engine::PrimitiveDetail::Full, engine::PrimitiveDetail::Coarse}) {
+        for (const Case& c : cases) {
+            const auto mesh = engine::CreatePrimitiveMesh(c.type, detail);
+            SCOPED_TRACE(std::string(mesh->Name()) + (detail == engine::PrimitiveDetail::Coarse ? " coarse" : " full"));
+            const std::size_t full = engine::CreatePrimitiveMesh(c.type)->Triangles().size();
+            if (detail == engine::PrimitiveDetail::Coarse && c.round) {
+                EXPECT_GE(mesh->Triangles().size() * 5, full);
+                EXPECT_LE(mesh->Triangles().size() * 2, full);
+            } else {
+                EXPECT_EQ(mesh->Triangles().size(), full);
+            }
+            ExpectNear(mesh->GetBounds().Size(), c.size, 1e-4f);
+            ExpectNear(mesh->GetBounds().center, {0, 0, 0}, 1e-4f);
+            ASSERT_EQ(mesh->Normals().size(), mesh->VertexCount());
+            ASSERT_EQ(mesh->Uv().size(), mesh->VertexCount());
+            ASSERT_TRUE(mesh->TrianglesValid());
+            ASSERT_FALSE(mesh->Triangles().empty());
+            const auto& p = mesh->Vertices();
+            const auto& n = mesh->Normals();
+            const auto& t = mesh->Triangles();
+            int wrong = 0;
+            for (std::size_t i = 0; i < t.size(); i += 3) {
+                const auto a = static_cast<std::size_t>(t[i]);
+                const auto b = static_cast<std::size_t>(t[i + 1]);
+                const auto cc = static_cast<std::size_t>(t[i + 2]);
+                const glm::vec3 face = glm::cross(p[b] - p[a], p[cc] - p[a]);
+                const glm::vec3 centroid = (p[a] + p[b] + p[cc]) / 3.0f;
+                const bool flat = c.type == engine::PrimitiveType::Quad || c.type == engine::PrimitiveType::Plane;
+                const bool outward = flat || glm::dot(face, centroid) > 0.0f;
+                const bool agrees = glm::dot(face, n[a] + n[b] + n[cc]) > 0.0f;
+                wrong += (outward && agrees) ? 0 : 1;
+            }
+            EXPECT_EQ(wrong, 0);
+            for (const glm::vec3& normal : n) {
+                EXPECT_NEAR(glm::length(normal), 1.0f, 1e-4f);
+            }
+            for (const glm::vec2& uv : mesh->Uv()) {
+                EXPECT_TRUE(uv.x >= 0.0f && uv.x <= 1.0f && uv.y >= 0.0f && uv.y <= 1.0f);
+            }
         }
     }
     // The quad faces a camera looking along +z; the plane faces up.
