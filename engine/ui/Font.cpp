@@ -86,6 +86,11 @@ struct Font::Impl {
     std::vector<Face> faces;
     std::vector<int> regularChain;
     std::vector<int> boldChain;
+    /// The bold files, opened when bold text is first drawn or measured: most runs show none
+    /// (the privacy dialog's developer line is the game's only bold text), and the bold CJK face
+    /// costs about 2 MB of tables and mapped file.
+    std::vector<std::string> boldPaths;
+    bool boldOpened = false;
     std::unordered_map<std::uint64_t, GlyphInfo> glyphs;
     std::unordered_map<std::uint64_t, FontMetrics> metrics;
     std::uint64_t glyphGeneration = 0;
@@ -145,6 +150,16 @@ struct Font::Impl {
         }
     }
 
+    void OpenBold()
+    {
+        if (!boldOpened) {
+            boldOpened = true;
+            if (library) {
+                Open(boldPaths, boldChain);
+            }
+        }
+    }
+
     /// Draws one glyph with FreeType, not yet placed in the atlas.
     RasterGlyph Rasterize(char32_t codepoint, int pixelSize, FontStyle style)
     {
@@ -172,6 +187,9 @@ struct Font::Impl {
             }
             return false;
         };
+        if (style == FontStyle::Bold) {
+            OpenBold();
+        }
         if (style == FontStyle::Bold && search(boldChain)) {
             info.present = true;
         } else if (search(regularChain)) {
@@ -256,12 +274,12 @@ std::unique_ptr<Font::Impl> OpenFaces(const std::vector<std::string>& regularPat
 {
     auto impl = std::make_unique<Font::Impl>();
     impl->holdLog = holdLog;
+    impl->boldPaths = boldPaths;
     if (FT_Init_FreeType(&impl->library) != 0) {
         impl->library = nullptr;
         impl->Say(LogLevel::Error, "UI text: FreeType could not start; text is laid out with box metrics and not drawn");
     } else {
         impl->Open(regularPaths, impl->regularChain);
-        impl->Open(boldPaths, impl->boldChain);
         if (impl->regularChain.empty()) {
             impl->Say(LogLevel::Error,
                       "UI text: no font file could be loaded (tried " + JoinPaths(regularPaths) +
@@ -541,6 +559,9 @@ FontMetrics Font::Metrics(int pixelSize, FontStyle style)
     const float em = static_cast<float>(pixelSize);
     FontMetrics metrics{kFallbackAscender * em, kFallbackDescender * em, kFallbackLineHeight * em, 0.1f * em,
                         std::max(1.0f, 0.05f * em)};
+    if (style == FontStyle::Bold) {
+        impl.OpenBold();
+    }
     const std::vector<int>& chain = style == FontStyle::Bold && !impl.boldChain.empty() ? impl.boldChain : impl.regularChain;
     if (!chain.empty()) {
         Impl::Face& face = impl.faces[static_cast<std::size_t>(chain.front())];

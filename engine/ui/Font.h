@@ -49,8 +49,9 @@ struct GlyphInfo {
 /// for wide East Asian characters), nothing is drawn, and one error says so when it is loaded.
 class Font {
 public:
-    /// Loads the files that exist among `regularPaths` (a ".ttc" path may end in "#N" for face N)
-    /// and `boldPaths`. Logs one error if no regular file loads.
+    /// Loads the files that exist among `regularPaths` (a ".ttc" path may end in "#N" for face N);
+    /// those among `boldPaths` load when bold text is first drawn or measured (a bold file that
+    /// does not load is reported then). Logs one error if no regular file loads.
     static constexpr int kAtlasPageSize = 512;
     static constexpr int kAtlasMaxPages = 8;
     static std::shared_ptr<Font> Load(const std::vector<std::string>& regularPaths,

@@ -286,6 +286,33 @@ TEST(FontText, LatinMeasuresAndBoldIsWider)
     EXPECT_NEAR(sharp.Size().x, regular.Size().x, regular.Size().x * 0.05f);
 }
 
+// The bold files open when bold text is first asked for: regular text loads and draws none of
+// them, and a bold file that is not a font is reported then, once, while the bold text is drawn
+// from the regular face, emboldened.
+TEST(FontText, BoldFilesOpenWhenBoldTextIsFirstAskedFor)
+{
+    REQUIRE_DEFAULT_FONT();
+    const std::string notAFont = std::string(PELORIN_SOURCE_DIR) + "/CMakeLists.txt";
+    test::LogCapture log;
+    auto font = Font::Load(Font::DefaultRegularPaths(), {notAFont});
+    const std::vector<std::string> regularOnly = font->LoadedPaths();
+    TextLayoutSettings settings;
+    settings.fontSize = 40.0f;
+    const auto regular = TextLayout::Build(*font, {TextRun{"Tap to start", {}}}, settings);
+    EXPECT_FALSE(log.Contains("could not be read"));
+    EXPECT_EQ(font->LoadedPaths(), regularOnly);
+
+    engine::TextStyle bold;
+    bold.bold = true;
+    const auto strong = TextLayout::Build(*font, {TextRun{"Tap to start", bold}}, settings);
+    EXPECT_EQ(log.Count(engine::LogLevel::Warning), 1u);
+    EXPECT_TRUE(log.Contains("could not be read"));
+    EXPECT_GT(strong.Size().x, regular.Size().x);
+    (void)TextLayout::Build(*font, {TextRun{"Again", bold}}, settings);
+    EXPECT_EQ(log.Count(engine::LogLevel::Warning), 1u);
+    EXPECT_EQ(font->LoadedPaths(), regularOnly);
+}
+
 TEST(FontText, AFullAtlasOpensPagesThenStartsAgain)
 {
     REQUIRE_DEFAULT_FONT();
