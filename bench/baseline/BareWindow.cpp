@@ -1,7 +1,9 @@
 // The smallest SDL2 + OpenGL ES 3 program that shows one frame: the yardstick for the game's
 // start-up time and memory. It opens the same kind of surface the game opens (1080x1920, ES 3.0,
 // depth 24, double-buffered), clears it once, swaps, and prints one line with the peak resident
-// memory at that moment. The benchmark runner times the program from its start to that line.
+// memory at that moment. Offscreen, the swap of a pbuffer draws nothing by itself, so the frame is
+// finished there, as the game finishes its offscreen frames and as llvmpipe's window swap does:
+// both sides count a frame that has been drawn. The benchmark runner times the program from its start to that line.
 //
 //   bare_window [--offscreen]
 //   -> {"firstFrame": true, "peakRssKiB": 81234}
@@ -28,8 +30,10 @@ long PeakRssKiB()
 
 int main(int argc, char** argv)
 {
+    bool offscreen = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--offscreen") == 0) {
+            offscreen = true;
             setenv("SDL_VIDEODRIVER", "offscreen", 1);
             setenv("SDL_AUDIODRIVER", "dummy", 1);
         } else {
@@ -67,6 +71,9 @@ int main(int argc, char** argv)
     glClearColor(0.1f, 0.12f, 0.16f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     SDL_GL_SwapWindow(window);
+    if (offscreen) {
+        glFinish();
+    }
     std::printf("{\"firstFrame\": true, \"peakRssKiB\": %ld}\n", PeakRssKiB());
     std::fflush(stdout);
     SDL_GL_DeleteContext(context);
