@@ -171,3 +171,46 @@ TEST_F(GlProgramCacheTest, ARendererWithStoredProgramsDrawsTheSame)
 }
 
 } // namespace
+
+// A program whose source is broken is refused with the stage at fault and the driver's words,
+// whether or not a cache is given, and leaves nothing stored.
+TEST_F(GlProgramCacheTest, ABrokenProgramIsRefusedNamingTheStageAtFault)
+{
+    const std::string vertexOk = engine::ShaderSources::Vertex();
+    const std::string fragmentOk = "#version 300 es\nprecision mediump float;\nout vec4 colour;\n"
+                                   "void main() { colour = vec4(1.0); }\n";
+    struct Case {
+        const char* what;
+        std::string vertex;
+        std::string fragment;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"vertex stage", "#version 300 es\nvoid main() { gl_Position = undefinedThing; }\n", fragmentOk,
+         "broken vertex shader: "},
+        {"fragment stage", vertexOk, "#version 300 es\nprecision mediump float;\nout vec4 colour;\n"
+                                     "void main() { colour = undefinedThing; }\n",
+         "broken fragment shader: "},
+        {"both stages", "#version 300 es\nvoid main() { gl_Position = undefinedThing; }\n", "not glsl at all",
+         "broken vertex shader: "},
+        {"only the link", vertexOk, "#version 300 es\nprecision mediump float;\nin vec4 neverWritten;\n"
+                                    "out vec4 colour;\nvoid main() { colour = neverWritten; }\n",
+         "broken link: "},
+    };
+    for (const Case& c : cases) {
+        for (const bool cached : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (cached ? ", with a cache" : ", without a cache"));
+            engine::GlProgramCache cache(folder);
+            engine::GlProgram program;
+            std::string error;
+            EXPECT_FALSE(program.Build("broken", c.vertex.c_str(), c.fragment.c_str(), error, cached ? &cache : nullptr));
+            EXPECT_EQ(program.Id(), 0u);
+            EXPECT_TRUE(error.starts_with(c.expected)) << error;
+            EXPECT_GT(error.size(), std::string(c.expected).size()) << "the driver's log is missing";
+            EXPECT_TRUE(Files().empty());
+        }
+    }
+    // The context is still good for a program that builds.
+    engine::GlProgramCache cache(folder);
+    EXPECT_FALSE(Build(cache));
+}
