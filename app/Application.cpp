@@ -372,17 +372,23 @@ Application::Playing Application::Play()
     const std::filesystem::path cacheDir =
         _options.dataDir.empty() ? engine::DefaultCacheDir() : std::filesystem::path(_options.dataDir) / "cache";
     const std::filesystem::path glyphList = cacheDir.empty() ? std::filesystem::path() : cacheDir / "glyphs.txt";
+    std::future<void> pictures;
     if (_options.mode != RunMode::Headless) {
-        // The UI font's files open, and the pointer's finger, the lava's and the stone's textures
-        // and the reload icon are drawn, on other threads while the window opens (a headless run draws no text and opens the font
-        // only if something measures text). The font's thread also draws the glyphs the last
-        // run's first frame showed.
+        // While the window opens, the UI font's files open on one thread (a headless run draws no
+        // text and opens the font only if something measures text), which also draws the glyphs
+        // the last run's first frame showed, and another draws the lava's and the stone's
+        // textures, the pointer's finger and the reload icon in turn. One thread for the pictures,
+        // not one each: on two cores the second core has time for them all before the first
+        // frame, and every thread started beside the window's opening held the main thread for
+        // some 0.3 to 0.7 ms (a stack mapped while the others fault pages in).
         if (engine::Browser::kBackgroundThreads) {
             engine::Font::PreloadDefault(glyphList);
-            PEL::Presenter::PrepareFingerSprite();
-            PEL::Presenter::PrepareLavaTextures();
-            PEL::Presenter::PrepareReloadIcon();
-            game::PrepareStoneTexture();
+            pictures = std::async(std::launch::async, [] {
+                PEL::Presenter::PrepareLavaTextures();
+                game::PrepareStoneTexture();
+                PEL::Presenter::PrepareFingerSprite();
+                PEL::Presenter::PrepareReloadIcon();
+            });
         }
         platform = std::make_unique<engine::SdlPlatform>();
         engine::SdlPlatform::Options platformOptions;

@@ -90,8 +90,8 @@ std::vector<std::uint8_t> DrawStone()
     return pixels;
 }
 
-/// The grain's pixels are worked out once a run, on another thread when asked early
-/// (PrepareStoneTexture), else when the first scene's look is made.
+/// The grain's pixels are worked out once a run, by the thread that prepares the
+/// start's pictures (PrepareStoneTexture), else when the first scene's look is made.
 const std::shared_future<std::vector<std::uint8_t>>& StoneDrawing(std::launch policy)
 {
     static const std::shared_future<std::vector<std::uint8_t>> drawing = std::async(policy, DrawStone).share();
@@ -112,7 +112,7 @@ std::shared_ptr<engine::Texture> StoneTexture()
     return texture;
 }
 
-void PrepareStoneTexture() { StoneDrawing(std::launch::async); }
+void PrepareStoneTexture() { StoneDrawing(std::launch::deferred).wait(); }
 
 StageLook::StageLook()
     : _cube(engine::CreatePrimitiveMesh(engine::PrimitiveType::Cube)),

@@ -44,8 +44,8 @@ private:
 /// flecks. The same pixels on every call.
 std::shared_ptr<engine::Texture> StoneTexture();
 
-/// Starts working out the stone grain on another thread, for a start that has other work
-/// meanwhile (opening the window); StoneTexture then takes it.
+/// Works out the stone grain now, on the calling thread, for a start that has a thread to spare
+/// meanwhile (while the window opens); StoneTexture then takes it (or waits for it).
 void PrepareStoneTexture();
 
 } // namespace game

@@ -67,8 +67,8 @@ std::vector<std::uint8_t> DrawFinger()
 }
 
 /// The finger is drawn once a run: every game scene built asked for the same 150 x 300 pixels
-/// (some 7 million instructions, half of building the scene). Drawn on another thread when asked
-/// early (PrepareFingerSprite), else here when first needed.
+/// (some 7 million instructions, half of building the scene). Drawn by the thread that prepares
+/// the start's pictures (PrepareFingerSprite), else here when first needed.
 const std::shared_future<std::vector<std::uint8_t>>& FingerDrawing(std::launch policy)
 {
     static const std::shared_future<std::vector<std::uint8_t>> drawing = std::async(policy, DrawFinger).share();
@@ -95,6 +95,6 @@ std::shared_ptr<engine::Sprite> CreateFingerSprite(bool drawn)
     return engine::Sprite::Create(std::move(texture));
 }
 
-void PrepareFingerSprite() { FingerDrawing(std::launch::async); }
+void PrepareFingerSprite() { FingerDrawing(std::launch::deferred).wait(); }
 
 } // namespace PEL::Presenter

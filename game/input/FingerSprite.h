@@ -15,8 +15,9 @@ namespace PEL::Presenter {
 /// clear picture of the finger's size and name.
 std::shared_ptr<engine::Sprite> CreateFingerSprite(bool drawn);
 
-/// Starts drawing the finger's pixels on another thread (about a million instructions), for a
-/// start that has other work meanwhile; CreateFingerSprite then takes them.
+/// Draws the finger's pixels now, on the calling thread (about a million instructions), for a
+/// start that has a thread to spare meanwhile; CreateFingerSprite then takes them (or waits for
+/// them if they are still being drawn).
 void PrepareFingerSprite();
 
 } // namespace PEL::Presenter

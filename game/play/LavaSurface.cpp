@@ -87,8 +87,8 @@ std::shared_ptr<engine::Texture> DrawMoltenTexture()
     return texture;
 }
 
-/// The molten rock's pixels are worked out once a run, on another thread when asked early
-/// (PrepareLavaTextures), else when first needed; each game scene gets its own texture.
+/// The molten rock's pixels are worked out once a run, by the thread that prepares the
+/// start's pictures (PrepareLavaTextures), else when first needed; each game scene gets its own texture.
 const std::shared_future<std::vector<std::uint8_t>>& MoltenDrawing(std::launch policy)
 {
     static const std::shared_future<std::vector<std::uint8_t>> drawing =
@@ -125,7 +125,7 @@ std::shared_ptr<engine::Texture> GlowTexture()
 
 } // namespace
 
-void PrepareLavaTextures() { MoltenDrawing(std::launch::async); }
+void PrepareLavaTextures() { MoltenDrawing(std::launch::deferred).wait(); }
 
 void LavaSurface::OnCreate()
 {

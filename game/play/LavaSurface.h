@@ -12,8 +12,9 @@ class Texture;
 
 namespace PEL::Presenter {
 
-/// Starts working out the lava's molten texture on another thread (about a million
-/// instructions), for a start that has other work meanwhile; the lava then takes it.
+/// Works out the lava's molten texture now, on the calling thread (about a million
+/// instructions), for a start that has a thread to spare meanwhile; the lava then takes it (or
+/// waits for it).
 void PrepareLavaTextures();
 
 /// The look of the lava: a glowing body whose top surface rolls in slow waves and whose molten

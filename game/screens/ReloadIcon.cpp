@@ -76,7 +76,7 @@ std::vector<std::uint8_t> Draw()
     return texture.Pixels();
 }
 
-/// Drawn once a run, on another thread when asked early (PrepareReloadIcon), else when the first
+/// Drawn once a run, by the thread that prepares the start's pictures (PrepareReloadIcon), else when the first
 /// result screen is built.
 const std::shared_future<std::vector<std::uint8_t>>& IconDrawing(std::launch policy)
 {
@@ -122,6 +122,6 @@ std::shared_ptr<engine::Sprite> ReloadIcon()
     return icon;
 }
 
-void PrepareReloadIcon() { IconDrawing(std::launch::async); }
+void PrepareReloadIcon() { IconDrawing(std::launch::deferred).wait(); }
 
 } // namespace PEL::Presenter

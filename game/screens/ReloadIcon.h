@@ -12,8 +12,8 @@ namespace PEL::Presenter {
 /// once a run and shared.
 std::shared_ptr<engine::Sprite> ReloadIcon();
 
-/// Starts drawing the picture on another thread, for a start that has other work meanwhile;
-/// ReloadIcon then takes it.
+/// Draws the picture now, on the calling thread, for a start that has a thread to spare
+/// meanwhile; ReloadIcon then takes it (or waits for it).
 void PrepareReloadIcon();
 
 } // namespace PEL::Presenter
