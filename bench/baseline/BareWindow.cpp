@@ -3,7 +3,8 @@
 // depth 24, double-buffered), clears it once, swaps, and prints one line with the peak resident
 // memory at that moment. Offscreen, the swap of a pbuffer draws nothing by itself, so the frame is
 // finished there, as the game finishes its offscreen frames and as llvmpipe's window swap does:
-// both sides count a frame that has been drawn. The benchmark runner times the program from its start to that line.
+// both sides count a frame that has been drawn. The benchmark runner times the program from its
+// start to that line.
 //
 //   bare_window [--offscreen]
 //   -> {"firstFrame": true, "peakRssKiB": 81234}

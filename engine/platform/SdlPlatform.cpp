@@ -432,12 +432,10 @@ void SdlPlatform::SwapWindow()
         // An offscreen surface is a pbuffer, whose swap neither flushes nor throttles: llvmpipe
         // would queue frame after frame of binned draws (about 1 MB a frame, 500 MB after 200
         // frames, and twice the wall time per frame). The frame is finished here, as llvmpipe's
-        // own window swap finishes a frame before it shows it. It was handed over and waited for
-        // at the start of the next one, so that the game's work overlapped the drawing; but with
-        // three threads on two cores the rasterizer's threads, woken by the handover, often took
-        // the game's core until the whole frame was drawn, and the game's frame ended a drawing's
-        // length late (one frame in 20 to 100 on two cores, 10 ms against 6 at 1080x1920), for a
-        // tenth of a millisecond of overlap. The wait is not CPU time of the game's thread.
+        // own window swap finishes a frame before it shows it. Handing it over and waiting at the
+        // next frame overlapped a tenth of a millisecond of work, and with three threads on two
+        // cores the rasterizer's threads often took the game's core for a whole frame (one frame
+        // in 20 to 100 ended 10 ms late). The wait is not CPU time of the game's thread.
         if (GLsync fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0)) {
             glClientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, UINT64_MAX);
             glDeleteSync(fence);

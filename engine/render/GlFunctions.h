@@ -100,6 +100,8 @@ namespace engine {
 bool LoadGlFunctions(void* (*lookup)(const char*), std::string* missing = nullptr);
 } // namespace engine
 
+#ifndef PELORIN_GL_DEFINING_POINTERS
+// The GL names stand for the pointers (GlFunctions.cpp, which defines them, leaves them out).
 #define glActiveTexture ::engine::gl::glActiveTexture
 #define glAttachShader ::engine::gl::glAttachShader
 #define glBindBuffer ::engine::gl::glBindBuffer
@@ -174,4 +176,5 @@ bool LoadGlFunctions(void* (*lookup)(const char*), std::string* missing = nullpt
 #define glVertexAttrib4f ::engine::gl::glVertexAttrib4f
 #define glVertexAttribPointer ::engine::gl::glVertexAttribPointer
 #define glViewport ::engine::gl::glViewport
+#endif
 #endif

@@ -18,8 +18,8 @@ struct Rounding {
     int rings;
 };
 constexpr Rounding kFull{24, 16};
-/// A quarter of the triangles (half for the cylinder), for a part a few dozen pixels across (a face's features, a hand):
-/// the software rasterizer transforms and sets up every triangle on the game's thread.
+/// A quarter of the triangles (half for the cylinder), for a part a few dozen pixels across (a
+/// face's features, a hand): the software rasterizer sets up every triangle on the game's thread.
 constexpr Rounding kCoarse{12, 8};
 
 /// Arrays under construction, with triangles turned to face their vertices' normals.
@@ -236,14 +236,14 @@ std::shared_ptr<Mesh> CreatePrimitiveMesh(PrimitiveType type, PrimitiveDetail de
 {
     // Each kind is built once a run and copied from then on: the character alone is 20 primitives,
     // made again with every game scene.
-    static std::array<std::unique_ptr<Builder>, 12> built;
+    static std::array<std::array<std::unique_ptr<Builder>, 2>, 6> built;
     const auto kind = static_cast<std::size_t>(type);
-    if (kind >= 6) {
+    if (kind >= built.size()) {
         return Builder().Finish(PrimitiveName(type));
     }
     const bool coarse = detail == PrimitiveDetail::Coarse;
-    const std::size_t slot = kind * 2 + (coarse ? 1 : 0);
-    if (!built[slot]) {
+    std::unique_ptr<Builder>& slot = built[kind][coarse ? 1 : 0];
+    if (!slot) {
         const Rounding round = coarse ? kCoarse : kFull;
         auto b = std::make_unique<Builder>();
         switch (type) {
@@ -254,9 +254,9 @@ std::shared_ptr<Mesh> CreatePrimitiveMesh(PrimitiveType type, PrimitiveDetail de
         case PrimitiveType::Quad: BuildQuad(*b); break;
         case PrimitiveType::Plane: BuildPlane(*b); break;
         }
-        built[slot] = std::move(b);
+        slot = std::move(b);
     }
-    Builder copy = *built[slot];
+    Builder copy = *slot;
     return copy.Finish(PrimitiveName(type));
 }
 
